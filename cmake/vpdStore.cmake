@@ -1,0 +1,40 @@
+# Warnings of every target of the project.
+function(vpd_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor
+                                           -Wold-style-cast -Wcast-align -Wformat=2)
+  if(VPD_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# The store's table paths are "<dir>/chassis_vpd.db" and so on; with ".old" and a
+# terminator, the longest of them must fit the library's 128-byte name buffers.
+function(vpd_check_data_dir dir)
+  string(LENGTH "${dir}/chassis_vpd.db.old" name_length)
+  if(name_length GREATER 127)
+    message(FATAL_ERROR "The data directory '${dir}' is too long: '${dir}/chassis_vpd.db.old' "
+                        "has ${name_length} characters, at most 127 fit.")
+  endif()
+endfunction()
+
+# Builds the store as a shared library named `name` whose tables live in `data_dir`.
+# The library itself is built once for programs and once for the tests, each with
+# its own compiled-in directory.
+function(vpd_add_store_library name data_dir)
+  string(REGEX REPLACE "/+$" "" dir "${data_dir}")
+  vpd_check_data_dir("${dir}")
+  add_library(${name} SHARED
+    ${PROJECT_SOURCE_DIR}/vpdDB/src/vpdDB.cpp
+    ${PROJECT_SOURCE_DIR}/vpdDB/src/tableStream.cpp
+    ${PROJECT_SOURCE_DIR}/vpdDB/src/vpd_report.cpp)
+  target_include_directories(${name}
+    PUBLIC
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/vpdDB/include>
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/common/include>
+      $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/usr/include>
+    PRIVATE ${PROJECT_SOURCE_DIR}/vpdDB/src)
+  target_compile_definitions(${name} PRIVATE VPD_DATA_DIR="${dir}")
+  # The trace library stays a library of its own, so that a program can put its own in front.
+  target_link_libraries(${name} PUBLIC trace)
+  vpd_set_warnings(${name})
+endfunction()
