@@ -1,0 +1,50 @@
+// The scratch data directory of the test store and its table files, read and
+// written as raw bytes, so that tests see exactly what is on file.
+#ifndef SCRATCHTABLES_H
+#define SCRATCHTABLES_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "traceRecorder.h"
+
+typedef std::vector<unsigned char> bytes_t;
+
+namespace scratch {
+
+const char* const SMA_FILE = "sma_vpd.db";
+const char* const BPA_FILE = "bpa_vpd.db";
+const char* const CHASSIS_FILE = "chassis_vpd.db";
+
+std::string dataDir();
+std::string path(const std::string& file);
+// Removes the data directory and everything in it, then makes it anew, empty.
+void resetDataDir();
+// Removes the data directory and everything in it.
+void removeDataDir();
+bool exists(const std::string& file);
+bytes_t readFile(const std::string& file);
+void writeFile(const std::string& file, const bytes_t& content);
+// The bytes of any object, as they would stand in a table file.
+template <typename T>
+bytes_t bytesOf(const T& object)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&object);
+    return bytes_t(p, p + sizeof(T));
+}
+bytes_t concat(const std::vector<bytes_t>& parts);
+// A golden file of the tests' data folder.
+bytes_t sourceData(const std::string& file);
+
+} // namespace scratch
+
+// A fixture with an empty data directory and a trace recorder.
+class scratchTest : public ::testing::Test {
+protected:
+    void SetUp() override { scratch::resetDataDir(); }
+    traceRecorder trace;
+};
+
+#endif
