@@ -1,0 +1,12 @@
+// Registration of the benchmark groups; each group lives in its own file.
+#ifndef BENCHCASES_H
+#define BENCHCASES_H
+
+// Every query and the dump of the three tables, side by side with the read(2) limit.
+void registerQueryBenchmarks();
+// putVPD appending and replacing, and the fill of a table from empty.
+void registerStoreBenchmarks();
+// The same workload on SQLite.
+void registerSqliteBenchmarks();
+
+#endif

@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""Turns the JSON of one benchmark run into the tables of docs/PERFORMANCE.md, the
+plot data docs/perf/cost.dat and the plot docs/perf/cost.png (drawn by gnuplot)."""
+import json
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+DOCS = os.path.join(ROOT, "docs")
+PERF = os.path.join(DOCS, "perf")
+KINDS = ["sma", "bpa", "chassis"]
+RECORD_BYTES = {"sma": 160, "bpa": 1508, "chassis": 2284}
+# Ratio to the read(2) limit that every query must stay within on 10^5 records.
+QUERY_TARGET = {"sma": 2.0, "bpa": 1.5, "chassis": 1.5}
+
+
+def load(path):
+    with open(path) as f:
+        run = json.load(f)
+    results = {}
+    for b in run["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        group, kind, op, n = b["name"].split("/")[:4]
+        results[(group, kind, op, int(n))] = b
+    return run["context"], results
+
+
+def fmt(x, digits=3):
+    if x is None:
+        return "-"
+    if x >= 1000:
+        return "{:,.0f}".format(x)
+    return "{:.{}g}".format(x, digits)
+
+
+def seconds(b):
+    """Seconds of one call: the benchmark's manual time per iteration."""
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
+    return b["real_time"] * scale
+
+
+def sizes(results, group, kind, op):
+    return sorted(n for (g, k, o, n) in results if (g, k, o) == (group, kind, op))
+
+
+def ops(results, group, kind):
+    seen = []
+    for (g, k, o, n) in results:
+        if (g, k) == (group, kind) and o not in seen:
+            seen.append(o)
+    return seen
+
+
+def machine(context):
+    caches = ", ".join("L{} {} KiB".format(c["level"], c["size"] // 1024) for c in context.get("caches", [])
+                       if c["type"] in ("Data", "Unified"))
+    return [
+        "- Processor: {} ({} CPUs seen, {:.0f} MHz), caches {}".format(
+            context.get("cpu_model", "?"), context.get("num_cpus", "?"), context.get("mhz_per_cpu", 0), caches),
+        "- Kernel: {}; compiler: {}; SQLite {}".format(
+            context.get("kernel", "?"), context.get("compiler", "?"), context.get("sqlite", "?")),
+        "- Run: {}, load average {} at the start; tables in the page cache".format(
+            context.get("date", "?"), ", ".join("{:.2f}".format(x) for x in context.get("load_avg", []))),
+    ]
+
+
+def query_tables(results):
+    lines = []
+    for kind in KINDS:
+        lines.append("")
+        lines.append("**{} table ({} bytes a record)**: ns per record scanned (ratio to the read(2) limit)".format(
+            kind.upper() if kind != "chassis" else "Switch chassis", RECORD_BYTES[kind]))
+        lines.append("")
+        ns = sizes(results, "query", kind, "showVPD")
+        lines.append("| operation | " + " | ".join("{:,}".format(n) for n in ns) + " |")
+        lines.append("|---|" + "---|" * len(ns))
+        row = ["read(2) limit"]
+        for n in ns:
+            b = results.get(("query", kind, "showVPD", n))
+            row.append(fmt(b["limit_ns_per_record"]) if b else "-")
+        lines.append("| " + " | ".join(row) + " |")
+        for op in ops(results, "query", kind):
+            row = [op]
+            for n in ns:
+                b = results.get(("query", kind, op, n))
+                if b is None:
+                    row.append("-")
+                elif "ns_per_record" not in b:
+                    row.append("{} us a call".format(fmt(seconds(b) * 1e6)))
+                elif op == "showVPD":
+                    row.append("{} (printers {}, x{})".format(fmt(b["ns_per_record"]), fmt(b["printer_ns_per_record"]),
+                                                            fmt(b["ratio_to_printers"])))
+                else:
+                    row.append("{} (x{})".format(fmt(b["ns_per_record"]), fmt(b["ratio_to_limit"])))
+            lines.append("| " + " | ".join(row) + " |")
+    return lines
+
+
+def store_tables(results):
+    lines = ["", "| store | records | us a call | one scan + one write, us | ratio | ratio to the limit scan + write |",
+             "|---|---|---|---|---|---|"]
+    for kind in KINDS:
+        for op in ops(results, "store", kind):
+            for n in sizes(results, "store", kind, op):
+                b = results[("store", kind, op, n)]
+                lines.append("| {} {} | {:,} | {} | {} | {} | {} |".format(
+                    kind, op, n, fmt(seconds(b) * 1e6), fmt(b["scan_us"] + b["write_us"]),
+                    fmt(b["ratio_to_scan_plus_write"]), fmt(b["ratio_to_limit_plus_write"])))
+    lines += ["", "| fill from empty | records | s in all | us a store | scan ns a record | ratio to n^2/2 record scans |",
+              "|---|---|---|---|---|---|"]
+    for kind in KINDS:
+        for n in sizes(results, "fill", kind, "putVPD_fill"):
+            b = results[("fill", kind, "putVPD_fill", n)]
+            lines.append("| {} | {:,} | {} | {} | {} | {} |".format(
+                kind, n, fmt(seconds(b)), fmt(b["us_per_store"]), fmt(b["scan_ns_per_record"]),
+                fmt(b["ratio_to_half_n2_scans"])))
+    return lines
+
+
+def sqlite_tables(results):
+    lines = ["", "| SQLite | records | SQLite us | this store us | SQLite / this store |", "|---|---|---|---|---|"]
+    for kind in KINDS:
+        for op in ops(results, "sqlite", kind):
+            for n in sizes(results, "sqlite", kind, op):
+                b = results[("sqlite", kind, op, n)]
+                lines.append("| {} {} | {:,} | {} | {} | {} |".format(
+                    kind, op, n, fmt(b["sqlite_us"]), fmt(b["store_us"]), fmt(b["ratio_sqlite_to_store"])))
+    return lines
+
+
+def reference_tables(results):
+    lines = ["", "| 10^5 records | SMA ns a record | BPA ns a record | switch chassis ns a record |",
+             "|---|---|---|---|"]
+    names = []
+    for kind in KINDS:
+        for group in ("reference", "limit"):
+            for op in ops(results, group, kind):
+                if (group, op) not in names:
+                    names.append((group, op))
+    for group, op in names:
+        row = ["{} {}".format(group, op)]
+        for kind in KINDS:
+            b = results.get((group, kind, op, 100000))
+            if b is None:
+                row.append("-")
+            elif "ratio_to_limit" in b:
+                row.append("{} (x{})".format(fmt(b["ns_per_record"]), fmt(b["ratio_to_limit"])))
+            else:
+                row.append(fmt(b["ns_per_record"]))
+        lines.append("| " + " | ".join(row) + " |")
+    return lines
+
+
+def memory_table(results):
+    lines = ["", "| scan | records | heap allocations a call | heap bytes a call | peak RSS growth, KiB |",
+             "|---|---|---|---|---|"]
+    for op in ("getSMAvpd", "getSMAvpd_missing"):
+        for n in sizes(results, "query", "sma", op):
+            b = results[("query", "sma", op, n)]
+            lines.append("| sma {} | {:,} | {} | {} | {} |".format(op, n, fmt(b["allocs_per_call"]),
+                                                                   fmt(b["heap_bytes_per_call"]),
+                                                                   fmt(b["peak_rss_growth_kib"])))
+    return lines
+
+
+def targets(results):
+    lines = ["", "| target (10^5 records, one run) | measured | met |", "|---|---|---|"]
+    for kind in KINDS:
+        worst = None
+        for op in ops(results, "query", kind):
+            b = results.get(("query", kind, op, 100000))
+            if b is None or op == "showVPD" or "ratio_to_limit" not in b:
+                continue
+            if worst is None or b["ratio_to_limit"] > worst[1]:
+                worst = (op, b["ratio_to_limit"])
+        if worst:
+            lines.append("| every {} query <= {} x the limit | worst {} x{} | {} |".format(
+                kind, QUERY_TARGET[kind], worst[0], fmt(worst[1]), "yes" if worst[1] <= QUERY_TARGET[kind] else "NO"))
+    for kind in KINDS:
+        b = results.get(("query", kind, "showVPD", 100000))
+        if b:
+            lines.append("| {} dump bounded by the printers | dump / printers x{}, printers {} x the scan limit | {} |".format(
+                kind, fmt(b["ratio_to_printers"]), fmt(b["printer_ns_per_record"] / b["limit_ns_per_record"]),
+                "yes" if b["ratio_to_printers"] <= 1.2 else "NO"))
+    for kind in KINDS:
+        for op in ops(results, "store", kind):
+            b = results.get(("store", kind, op, 100000))
+            if b:
+                lines.append("| {} {} <= 1.5 x one scan + one write | x{} | {} |".format(
+                    kind, op, fmt(b["ratio_to_scan_plus_write"]), "yes" if b["ratio_to_scan_plus_write"] <= 1.5 else "NO"))
+    small = results.get(("query", "sma", "getSMAvpd", 1000))
+    large = results.get(("query", "sma", "getSMAvpd", 1000000))
+    if small and large:
+        same = small["heap_bytes_per_call"] == large["heap_bytes_per_call"] and large["peak_rss_growth_kib"] == 0
+        lines.append("| peak memory of a scan the same for 10^3 and 10^6 records | {} and {} heap bytes a call, RSS growth {} KiB | {} |".format(
+            fmt(small["heap_bytes_per_call"]), fmt(large["heap_bytes_per_call"]), fmt(large["peak_rss_growth_kib"]),
+            "yes" if same else "NO"))
+    return lines
+
+
+# The plotted operations of each kind: (label, group, operation).
+PLOTTED = {
+    "sma": [("read(2) limit", "limit", None), ("getSMAvpd", "query", "getSMAvpd"),
+            ("getCECmtms", "query", "getCECmtms"), ("showVPD", "query", "showVPD"),
+            ("putVPD append", "store", "putVPD_append"), ("SQLite scan", "sqlite", "scan_by_network"),
+            ("SQLite look-up", "sqlite", "lookup_frame_cage"), ("SQLite upsert", "sqlite", "upsert")],
+    "bpa": [("read(2) limit", "limit", None), ("getBPAvpdNW", "query", "getBPAvpdNW_missing"),
+            ("getBPAvpd", "query", "getBPAvpd_last"), ("showVPD", "query", "showVPD"),
+            ("putVPD append", "store", "putVPD_append"), ("SQLite scan", "sqlite", "scan_by_network"),
+            ("SQLite look-up", "sqlite", "lookup_frame_cage"), ("SQLite upsert", "sqlite", "upsert")],
+    "chassis": [("read(2) limit", "limit", None), ("getSwitchvpdNW", "query", "getSwitchvpdNW_missing"),
+                ("getSwitchvpd", "query", "getSwitchvpd_last"), ("showVPD", "query", "showVPD"),
+                ("putVPD append", "store", "putVPD_append"), ("SQLite scan", "sqlite", "scan_by_network"),
+                ("SQLite look-up", "sqlite", "lookup_frame_cage"), ("SQLite upsert", "sqlite", "upsert")],
+}
+
+
+def plot_data(results):
+    blocks = []
+    for kind in KINDS:
+        labels = [label for label, _, _ in PLOTTED[kind]]
+        rows = ["# {}: records, then us a call of: {}".format(kind, "; ".join(labels))]
+        for n in sizes(results, "query", kind, "showVPD"):
+            row = [str(n)]
+            for label, group, op in PLOTTED[kind]:
+                if group == "limit":
+                    b = results.get(("query", kind, "showVPD", n))
+                    value = b["limit_ns_per_record"] * n / 1000 if b else None
+                else:
+                    b = results.get((group, kind, op, n))
+                    value = seconds(b) * 1e6 if b else None
+                row.append("NaN" if value is None else "{:.6g}".format(value))
+            rows.append(" ".join(row))
+        blocks.append("\n".join(rows))
+    return "\n\n\n".join(blocks) + "\n"
+
+
+GNUPLOT = """set terminal pngcairo size 1500,520 font ",10"
+set output '{png}'
+set logscale xy
+set format x "10^{{%L}}"
+set format y "10^{{%L}}"
+set grid
+set key top left font ",8"
+set xlabel "records in the table"
+set ylabel "us per call"
+set multiplot layout 1,3
+{panels}
+unset multiplot
+"""
+
+
+def plot(results, dat, png):
+    panels = []
+    for index, kind in enumerate(KINDS):
+        curves = []
+        for column, (label, _, _) in enumerate(PLOTTED[kind]):
+            curves.append("'{}' index {} using 1:{} with linespoints title '{}'".format(dat, index, column + 2, label))
+        title = {"sma": "SMA table, 160-byte records", "bpa": "BPA table, 1508-byte records",
+                 "chassis": "Switch chassis table, 2284-byte records"}[kind]
+        panels.append("set title '{}'\nplot {}".format(title, ", \\\n     ".join(curves)))
+    script = GNUPLOT.format(png=png, panels="\n".join(panels))
+    subprocess.run(["gnuplot"], input=script.encode(), check=True)
+
+
+def main():
+    source = sys.argv[1] if len(sys.argv) > 1 else os.path.join(PERF, "results.json")
+    context, results = load(source)
+    os.makedirs(PERF, exist_ok=True)
+    dat = os.path.join(PERF, "cost.dat")
+    with open(dat, "w") as f:
+        f.write(plot_data(results))
+    plot(results, os.path.relpath(dat, ROOT), os.path.relpath(os.path.join(PERF, "cost.png"), ROOT))
+
+    text = ["<!-- The part below is written by bench/report.py from docs/perf/results.json. -->", "",
+            "### Machine", ""] + machine(context)
+    text += ["", "### Targets", ""] + targets(results)
+    text += ["", "### Queries and the dump", ""] + query_tables(results)
+    text += ["", "### Storing", ""] + store_tables(results)
+    text += ["", "### Against SQLite", ""] + sqlite_tables(results)
+    text += ["", "### Memory of a scan", ""] + memory_table(results)
+    text += ["", "### Reading the file other ways", ""] + reference_tables(results)
+    generated = "\n".join(text) + "\n"
+
+    doc = os.path.join(DOCS, "PERFORMANCE.md")
+    begin, end = "<!-- results begin -->", "<!-- results end -->"
+    with open(doc) as f:
+        page = f.read()
+    page = re.sub(re.escape(begin) + ".*" + re.escape(end), lambda m: begin + "\n" + generated + end, page,
+                  flags=re.S)
+    with open(doc, "w") as f:
+        f.write(page)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release, runs all of them once with JSON output into
+# docs/perf/results.json, and writes the tables and the plot of docs/PERFORMANCE.md.
+# Usage: bench/run.sh [extra Google Benchmark arguments, e.g. --benchmark_filter=query/sma]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need=()
+command -v cmake >/dev/null || need+=(cmake g++)
+command -v gnuplot >/dev/null || need+=(gnuplot-nox)
+command -v python3 >/dev/null || need+=(python3)
+[ -e /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -e /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
+if [ ${#need[@]} -gt 0 ]; then
+    apt-get update -q && apt-get install -y -q --no-install-recommends "${need[@]}"
+fi
+
+build=build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVPD_BUILD_TESTS=OFF -DVPD_BUILD_BENCH=ON
+cmake --build "$build" -j "$(nproc)" --target vpd_bench
+
+mkdir -p docs/perf
+"$build/bench/vpd_bench" --benchmark_out=docs/perf/results.json --benchmark_out_format=json "$@"
+python3 bench/report.py docs/perf/results.json
+echo "docs/PERFORMANCE.md, docs/perf/cost.dat and docs/perf/cost.png are written."
