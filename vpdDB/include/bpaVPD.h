@@ -66,6 +66,8 @@ public:
 
     static constexpr std::size_t SIZE = 1508;
     static constexpr std::size_t TIMESTAMP_SIZE = 28;
+    // The leading bytes that hold every field a look-up compares: the location and the frame mtms.
+    static constexpr std::size_t KEY_BYTES = 49;
 
     friend std::ostream& operator<<(std::ostream& os, const bpaVPD& bpa);
 
@@ -93,6 +95,7 @@ private:
         static_assert(offsetof(bpaVPD, bpr2_fru) == 881, "bpr2_fru");
         static_assert(offsetof(bpaVPD, bpd2_fru) == 1193, "bpd2_fru");
         static_assert(offsetof(bpaVPD, gap) == 1505, "gap");
+        static_assert(offsetof(bpaVPD, frame_mtms) + sizeof(mtms) == KEY_BYTES, "key bytes");
     }
 
     loc_id_t loc_id;                // location of the BPA

@@ -111,6 +111,8 @@ public:
 
     static constexpr std::size_t SIZE = 2284;
     static constexpr std::size_t TIMESTAMP_SIZE = 28;
+    // The leading bytes that hold every field a look-up compares: the location and the switch mtms.
+    static constexpr std::size_t KEY_BYTES = 21;
 
     friend std::ostream& operator<<(std::ostream& os, const chassisVPD& sw);
 
@@ -127,6 +129,7 @@ private:
         static_assert(offsetof(chassisVPD, gap) == 333, "gap");
         static_assert(offsetof(chassisVPD, riser) == 336, "riser");
         static_assert(offsetof(chassisVPD, timestamp) == 2256, "timestamp");
+        static_assert(offsetof(chassisVPD, sw_mtms) + sizeof(mtms) == KEY_BYTES, "key bytes");
     }
 
     loc_id_t loc_id;             // location of the switch chassis

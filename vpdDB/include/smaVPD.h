@@ -45,6 +45,8 @@ public:
 
     static constexpr std::size_t SIZE = 160;
     static constexpr std::size_t TIMESTAMP_SIZE = 28;
+    // The leading bytes that hold every field a look-up compares: the location.
+    static constexpr std::size_t KEY_BYTES = 4;
 
     friend std::ostream& operator<<(std::ostream& os, const smaVPD& sma);
 
@@ -57,6 +59,7 @@ private:
         static_assert(offsetof(smaVPD, gap) == 125, "gap");
         static_assert(offsetof(smaVPD, neighbor_id) == 128, "neighbor_id");
         static_assert(offsetof(smaVPD, timestamp) == 132, "timestamp");
+        static_assert(offsetof(smaVPD, loc_id) + sizeof(loc_id_t) == KEY_BYTES, "key bytes");
     }
 
     loc_id_t loc_id;         // location of the SMA

@@ -26,8 +26,18 @@ public:
     // Clears the end and failure flags and moves to byte 0; buffered bytes are dropped,
     // so every operation reads the file as it is now.
     void rewind();
-    // Reads the next size bytes into record. False when fewer are left before the end of
-    // the file (atEnd) or the read failed (readFailed); those bytes are no record.
+    // The next size bytes of the file, in place in the buffer and valid until the next
+    // read or rewind; null when fewer are left before the end of the file (atEnd) or
+    // the read failed (readFailed), and those bytes are no record.
+    const char* nextRecord(std::size_t size)
+    {
+        if (bufferFill - bufferNext < size)
+            return nextRecordAfterRefill(size);
+        const char* record = buffer + bufferNext;
+        bufferNext += size;
+        return record;
+    }
+    // Reads the next size bytes into record; false as nextRecord gives null.
     bool readRecord(void* record, std::size_t size);
     bool atEnd() const { return endOfFile; }
     bool readFailed() const { return failure && !endOfFile; }
@@ -40,6 +50,7 @@ public:
 private:
     bool openWith(const char* path, int flags);
     bool refill();
+    const char* nextRecordAfterRefill(std::size_t size);
 
     int fd;
     char* buffer;                // BUFFER_SIZE bytes, page aligned

@@ -1,11 +1,37 @@
-// The scan that every operation is built on: rewind the table, then read its
-// whole records in file order, one at a time, into one scratch record.
+// The scan that every operation is built on: rewind the table, then visit its
+// whole records in file order, one at a time, through one scratch record.
 #ifndef TABLESCAN_H
 #define TABLESCAN_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "tableStream.h"
+
+// One record of a scan where it stands in the table's buffer. Only its leading
+// Record::KEY_BYTES, which hold every field a look-up compares, are copied into the
+// scratch record up front; the whole record is copied only for a record that is
+// taken, so a record that does not match costs no copy of its bytes.
+template <typename Record>
+class scannedRecord {
+public:
+    scannedRecord(const char* at, Record& record) : bytes(at), scratch(record)
+    {
+        std::memcpy(static_cast<void*>(&scratch), bytes, Record::KEY_BYTES);
+    }
+    // The scratch record with this record's key fields; its other fields are stale.
+    const Record& keys() const { return scratch; }
+    // The scratch record holding every byte of this record.
+    const Record& whole() const
+    {
+        std::memcpy(static_cast<void*>(&scratch), bytes, sizeof(Record));
+        return scratch;
+    }
+
+private:
+    const char* bytes;
+    Record& scratch;
+};
 
 struct scanResult_t {
     std::int64_t records;  // whole records read and visited
@@ -13,16 +39,16 @@ struct scanResult_t {
     bool readFailed;       // a read failed other than at the end of the file
 };
 
-// Calls visit(record, index) for each whole record until it returns false. A
+// Calls visit(scanned, index) for each whole record until it returns false. A
 // trailing partial record is never visited; a failed read ends the scan like the end.
 template <typename Record, typename Visit>
-scanResult_t scanTable(tableStream& table, Record& record, Visit visit)
+scanResult_t scanTable(tableStream& table, Record& scratch, Visit visit)
 {
     scanResult_t result = {0, false, false};
     table.rewind();
-    while (table.readRecord(&record, sizeof record)) {
+    while (const char* bytes = table.nextRecord(sizeof(Record))) {
         const std::int64_t index = result.records++;
-        if (!visit(record, index)) {
+        if (!visit(scannedRecord<Record>(bytes, scratch), index)) {
             result.stopped = true;
             return result;
         }
@@ -34,15 +60,15 @@ scanResult_t scanTable(tableStream& table, Record& record, Visit visit)
 // What a query found: the first read met the end, nothing matched, or something did.
 enum lookup_t { TABLE_EMPTY, NOT_FOUND, DELIVERED };
 
-// Hands every record that matches to deliver, to the end of the table.
+// Hands every record whose key fields match to deliver, whole, to the end of the table.
 template <typename Record, typename Match, typename Deliver>
 lookup_t deliverEveryMatch(tableStream& table, Match matches, Deliver deliver)
 {
-    Record record;
+    Record scratch;
     bool delivered = false;
-    const scanResult_t scan = scanTable(table, record, [&](const Record& r, std::int64_t) {
-        if (matches(r)) {
-            deliver(r);
+    const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
+        if (matches(r.keys())) {
+            deliver(r.whole());
             delivered = true;
         }
         return true;
@@ -52,18 +78,20 @@ lookup_t deliverEveryMatch(tableStream& table, Match matches, Deliver deliver)
     return delivered ? DELIVERED : NOT_FOUND;
 }
 
-// Assigns the first record that matches to target and reads no further.
+// Assigns the first record whose key fields match to target and reads no further.
 template <typename Record, typename Match>
 lookup_t assignFirstMatch(tableStream& table, Match matches, Record& target)
 {
-    Record record;
-    const scanResult_t scan = scanTable(table, record, [&](const Record& r, std::int64_t) { return !matches(r); });
+    Record scratch;
+    const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
+        if (!matches(r.keys()))
+            return true;
+        target = r.whole();
+        return false;
+    });
     if (scan.records == 0)
         return TABLE_EMPTY;
-    if (!scan.stopped)
-        return NOT_FOUND;
-    target = record;
-    return DELIVERED;
+    return scan.stopped ? DELIVERED : NOT_FOUND;
 }
 
 #endif

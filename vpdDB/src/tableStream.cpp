@@ -84,20 +84,29 @@ bool tableStream::refill()
     }
 }
 
-bool tableStream::readRecord(void* record, std::size_t size)
+const char* tableStream::nextRecordAfterRefill(std::size_t size)
 {
     if (failure || fd < 0 || size > BUFFER_SIZE) {
         failure = true;
-        return false;
+        return nullptr;
     }
     while (bufferFill - bufferNext < size) {
         if (!refill()) {
             bufferNext = bufferFill;  // the bytes of a partial record are consumed, as by a stream
-            return false;
+            return nullptr;
         }
     }
-    std::memcpy(record, buffer + bufferNext, size);
+    const char* record = buffer + bufferNext;
     bufferNext += size;
+    return record;
+}
+
+bool tableStream::readRecord(void* record, std::size_t size)
+{
+    const char* bytes = nextRecord(size);
+    if (bytes == nullptr)
+        return false;
+    std::memcpy(record, bytes, size);
     return true;
 }
 

@@ -63,8 +63,8 @@ int storeRecord(tableStream& table, const char* tableName, loc_id_t loc_id, cons
 {
     Record scratch;
     std::int64_t match = -1;
-    const scanResult_t scan = scanTable(table, scratch, [&](const Record& r, std::int64_t index) {
-        if (!sameRecord(r.getLocid(), loc_id, compareChip))
+    const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t index) {
+        if (!sameRecord(r.keys().getLocid(), loc_id, compareChip))
             return true;
         match = index;
         return false;
