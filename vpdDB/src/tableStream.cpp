@@ -9,7 +9,8 @@
 static_assert(sizeof(off_t) == 8, "the store is built with 64-bit file offsets");
 
 tableStream::tableStream()
-    : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), endOfFile(false), failure(false)
+    : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), endOfFile(false),
+      failure(false)
 {
 }
 
@@ -58,6 +59,7 @@ void tableStream::rewind()
     bufferStart = 0;
     bufferFill = 0;
     bufferNext = 0;
+    readAhead = FIRST_READ;
 }
 
 // Moves the unread bytes to the front of the buffer and reads more behind them.
@@ -69,8 +71,12 @@ bool tableStream::refill()
     bufferStart += static_cast<std::int64_t>(bufferNext);
     bufferNext = 0;
     bufferFill = left;
+    const std::size_t room = BUFFER_SIZE - bufferFill;
+    const std::size_t want = readAhead < room ? readAhead : room;
+    if (readAhead < BUFFER_SIZE)
+        readAhead *= 2;
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer + bufferFill, BUFFER_SIZE - bufferFill,
+        const ssize_t got = ::pread(fd, buffer + bufferFill, want,
                                     static_cast<off_t>(bufferStart + static_cast<std::int64_t>(bufferFill)));
         if (got > 0) {
             bufferFill += static_cast<std::size_t>(got);
