@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cecKeys.h"
 #include "tableScan.h"
 #include "vpd_report.h"
 
@@ -183,16 +184,16 @@ int vpdDB::getCECmtms(std::list<loc_id_t>& id_list, std::list<mtms>& mtms_list)
 {
     // The table's first record is listed without looking at id_list; every later one
     // only when no listed location, the caller's included, has its frame and cage.
+    // The set holds exactly the frames and cages of id_list as it grows.
+    cecKeys listed;
+    for (const loc_id_t& id : id_list)
+        listed.insert(id);
     bool first = true;
     const auto newCEC = [&](const smaVPD& r) {
-        if (first) {
-            first = false;
-            return true;
-        }
-        const loc_id_t id = r.getLocid();
-        for (const loc_id_t& listed : id_list)
-            if (sameFrameAndCage(listed, id.getFrame(), id.getCage()))
-                return false;
+        const bool unlisted = listed.insert(r.getLocid());
+        if (!first)
+            return unlisted;
+        first = false;
         return true;
     };
     const lookup_t found = deliverEveryMatch<smaVPD>(smaTbl, newCEC, [&](const smaVPD& r) {
