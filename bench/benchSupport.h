@@ -6,10 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <cstdint>
 #include <iostream>
 #include <streambuf>
 #include <sys/resource.h>
+#include <unistd.h>
 
 typedef std::chrono::steady_clock::time_point instant_t;
 
@@ -23,8 +26,8 @@ inline double secondsSince(instant_t start)
     return std::chrono::duration<double>(now() - start).count();
 }
 
-// A stream buffer that throws its text away, with a put area so that the printers
-// pay what they pay on a real buffered stream, not a virtual call per character.
+// A stream buffer that throws its text away once its put area is full: the printers
+// pay what they pay on a real buffered stream, copies into the buffer included.
 class nullBuffer : public std::streambuf {
 public:
     nullBuffer() { setp(area, area + sizeof area); }
@@ -35,24 +38,48 @@ protected:
         setp(area, area + sizeof area);
         return traits_type::not_eof(c);
     }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
     int sync() override { return 0; }
 
 private:
     char area[4096];
 };
 
-// Sends std::cout to a nullBuffer while it lives.
-class coutDiscarded {
+// Silences standard output while it lives: either std::cout writes into a
+// nullBuffer, or the process's standard output, stdio and all, goes to /dev/null,
+// as it would for a client whose output is redirected there.
+class quietStdout {
 public:
-    coutDiscarded() : previous(std::cout.rdbuf(&sink)) {}
-    ~coutDiscarded() { std::cout.rdbuf(previous); }
-    coutDiscarded(const coutDiscarded&) = delete;
-    coutDiscarded& operator=(const coutDiscarded&) = delete;
+    explicit quietStdout(bool throughStdio) : previous(nullptr), savedFd(-1)
+    {
+        if (!throughStdio) {
+            previous = std::cout.rdbuf(&sink);
+            return;
+        }
+        std::cout.flush();
+        std::fflush(stdout);
+        savedFd = dup(1);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 1);
+        close(devNull);
+    }
+    ~quietStdout()
+    {
+        if (previous != nullptr) {
+            std::cout.rdbuf(previous);
+            return;
+        }
+        std::cout.flush();
+        std::fflush(stdout);
+        dup2(savedFd, 1);
+        close(savedFd);
+    }
+    quietStdout(const quietStdout&) = delete;
+    quietStdout& operator=(const quietStdout&) = delete;
 
 private:
     nullBuffer sink;
     std::streambuf* previous;
+    int savedFd;
 };
 
 // Peak resident memory of the process so far, in KiB.

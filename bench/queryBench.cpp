@@ -254,9 +254,9 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
 
 // The printers alone: the same text for records held in memory, to the same kind of stream.
 template <typename Record>
-double printRecords(const std::vector<Record>& ring, const char* header, std::int64_t n)
+double printRecords(const std::vector<Record>& ring, const char* header, std::int64_t n, bool throughStdio)
 {
-    coutDiscarded quiet;
+    quietStdout quiet(throughStdio);
     const instant_t start = now();
     std::cout << header << std::endl;
     for (std::int64_t i = 0; i < n; ++i)
@@ -273,19 +273,20 @@ std::vector<Record> recordRing(Record (*make)(std::int64_t))
     return ring;
 }
 
-double printerSeconds(const tableKind_t& kind, std::int64_t n)
+double printerSeconds(const tableKind_t& kind, std::int64_t n, bool throughStdio)
 {
     static const std::vector<smaVPD> smaRing = recordRing(smaRecord);
     static const std::vector<bpaVPD> bpaRing = recordRing(bpaRecord);
     static const std::vector<chassisVPD> chassisRing = recordRing(chassisRecord);
     if (&kind == &SMA_KIND)
-        return printRecords(smaRing, "show SMA table:", n);
+        return printRecords(smaRing, "show SMA table:", n, throughStdio);
     if (&kind == &BPA_KIND)
-        return printRecords(bpaRing, "show BPA table:", n);
-    return printRecords(chassisRing, "show chassis table:", n);
+        return printRecords(bpaRing, "show BPA table:", n, throughStdio);
+    return printRecords(chassisRing, "show chassis table:", n, throughStdio);
 }
 
-void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
+// The dump to a discarding std::cout buffer, or through stdio to /dev/null.
+void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, bool throughStdio)
 {
     ensureTable(kind, n);
     vpdDB db(0);
@@ -298,7 +299,7 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
         double seconds;
         const allocationCount_t before = allocationsSoFar();
         {
-            coutDiscarded quiet;
+            quietStdout quiet(throughStdio);
             const instant_t start = now();
             db.showVPD(kind.table);
             seconds = secondsSince(start);
@@ -308,7 +309,7 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
         allocated.bytes += after.bytes - before.bytes;
         state.SetIterationTime(seconds);
         dumpSeconds += seconds;
-        printSeconds += printerSeconds(kind, n);
+        printSeconds += printerSeconds(kind, n, throughStdio);
         limitSeconds += limit.timeScan();
     }
     const double perCall = static_cast<double>(state.iterations()) * static_cast<double>(n);
@@ -394,11 +395,14 @@ void registerQueryBenchmarks()
                     ->MinTime(0.2)
                     ->Unit(benchmark::kMicrosecond);
             }
-            benchmark::RegisterBenchmark(benchName("query", *kind, "showVPD", n).c_str(),
-                                         [kind, n](benchmark::State& state) { runDump(state, *kind, n); })
-                ->UseManualTime()
-                ->MinTime(0.2)
-                ->Unit(benchmark::kMicrosecond);
+            for (const bool throughStdio : {false, true}) {
+                benchmark::RegisterBenchmark(
+                    benchName("query", *kind, throughStdio ? "showVPD_devnull" : "showVPD", n).c_str(),
+                    [kind, n, throughStdio](benchmark::State& state) { runDump(state, *kind, n, throughStdio); })
+                    ->UseManualTime()
+                    ->MinTime(0.2)
+                    ->Unit(benchmark::kMicrosecond);
+            }
         }
         const std::int64_t n = 100000;
         for (const std::size_t bufferBytes : {std::size_t(0), std::size_t(64 * 1024)}) {
