@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "cecKeys.h"
+#include "recordText.h"
 #include "tableScan.h"
 #include "vpd_report.h"
 
@@ -88,8 +89,14 @@ template <typename Record>
 void dumpTable(tableStream& table, const char* header, const char* emptyMessage)
 {
     std::cout << header << std::endl;
+    recordText text(std::cout);
     const lookup_t found = deliverEveryMatch<Record>(
-        table, [](const Record&) { return true; }, [](const Record& r) { std::cout << r << std::endl; });
+        table, [](const Record&) { return true; },
+        [&](const Record& r) {
+            text.format(r);
+            text.writeTo(std::cout);
+            std::cout << std::endl;
+        });
     if (found == TABLE_EMPTY)
         traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "%s", emptyMessage);
 }

@@ -1,0 +1,35 @@
+// The dump writes each record's text to std::cout in one piece; the text must still
+// follow the format state that the client gave std::cout, as the printers would.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "scratchTables.h"
+#include "vpdDB.h"
+
+TEST_F(scratchTest, dumpFollowsTheFormatStateOfStandardOutput)
+{
+    chassisVPD chassis;
+    chassis.setLocid(loc_id_t(1, 0, CHASSIS, 26, 11, 0));
+    chassis.setPort1(-1, 0);
+    chassis.setPort2(300, 15);
+    scratch::writeFile(scratch::CHASSIS_FILE, scratch::bytesOf(chassis));
+    scratch::writeFile(scratch::BPA_FILE, {});
+    scratch::writeFile(scratch::SMA_FILE, {});
+    vpdDB db(0);
+
+    std::ostringstream expected;
+    expected << std::hex << std::showbase << "show chassis table:" << std::endl << chassis << std::endl;
+
+    std::ostringstream captured;
+    std::streambuf* const previous = std::cout.rdbuf(captured.rdbuf());
+    const std::ios::fmtflags flags = std::cout.flags();
+    std::cout << std::hex << std::showbase;
+    db.showVPD(CHASSIS_TABLE);
+    std::cout.flags(flags);
+    std::cout.rdbuf(previous);
+
+    EXPECT_NE(expected.str().find("frame 0x1a slot 0xb"), std::string::npos);
+    EXPECT_EQ(captured.str(), expected.str());
+}
