@@ -409,7 +409,7 @@ void registerQueryBenchmarks()
             const std::string name = bufferBytes == 0 ? "ifstream_default_buffer" : "ifstream_64k_buffer";
             benchmark::RegisterBenchmark(
                 benchName("reference", *kind, name, n).c_str(),
-                [kind, n, bufferBytes](benchmark::State& state) { runStreamReference(state, *kind, n, bufferBytes); })
+                [kind, bufferBytes](benchmark::State& state) { runStreamReference(state, *kind, n, bufferBytes); })
                 ->UseManualTime()
                 ->MinTime(0.2)
                 ->Unit(benchmark::kMicrosecond);
@@ -418,7 +418,7 @@ void registerQueryBenchmarks()
                                         std::size_t(1) << 20, std::size_t(4) << 20}) {
             benchmark::RegisterBenchmark(
                 benchName("limit", *kind, "chunk_" + std::to_string(chunk >> 10) + "k", n).c_str(),
-                [kind, n, chunk](benchmark::State& state) { runLimitChunks(state, *kind, n, chunk); })
+                [kind, chunk](benchmark::State& state) { runLimitChunks(state, *kind, n, chunk); })
                 ->UseManualTime()
                 ->MinTime(0.2)
                 ->Unit(benchmark::kMicrosecond);

@@ -91,7 +91,7 @@ def query_tables(results):
                     row.append("-")
                 elif "ns_per_record" not in b:
                     row.append("{} us a call".format(fmt(seconds(b) * 1e6)))
-                elif op == "showVPD":
+                elif op.startswith("showVPD"):
                     row.append("{} (printers {}, x{})".format(fmt(b["ns_per_record"]), fmt(b["printer_ns_per_record"]),
                                                             fmt(b["ratio_to_printers"])))
                 else:
@@ -173,7 +173,7 @@ def targets(results):
         worst = None
         for op in ops(results, "query", kind):
             b = results.get(("query", kind, op, 100000))
-            if b is None or op == "showVPD" or "ratio_to_limit" not in b:
+            if b is None or op.startswith("showVPD") or "ratio_to_limit" not in b:
                 continue
             if worst is None or b["ratio_to_limit"] > worst[1]:
                 worst = (op, b["ratio_to_limit"])
@@ -181,11 +181,13 @@ def targets(results):
             lines.append("| every {} query <= {} x the limit | worst {} x{} | {} |".format(
                 kind, QUERY_TARGET[kind], worst[0], fmt(worst[1]), "yes" if worst[1] <= QUERY_TARGET[kind] else "NO"))
     for kind in KINDS:
-        b = results.get(("query", kind, "showVPD", 100000))
-        if b:
-            lines.append("| {} dump bounded by the printers | dump / printers x{}, printers {} x the scan limit | {} |".format(
-                kind, fmt(b["ratio_to_printers"]), fmt(b["printer_ns_per_record"] / b["limit_ns_per_record"]),
-                "yes" if b["ratio_to_printers"] <= 1.2 else "NO"))
+        for op in ("showVPD", "showVPD_devnull"):
+            b = results.get(("query", kind, op, 100000))
+            if b:
+                lines.append("| {} {} bounded by the printers | dump / printers x{}, printers {} x the scan limit | {} |"
+                             .format(kind, op, fmt(b["ratio_to_printers"]),
+                                     fmt(b["printer_ns_per_record"] / b["limit_ns_per_record"]),
+                                     "yes" if b["ratio_to_printers"] <= 1.2 else "NO"))
     for kind in KINDS:
         for op in ops(results, "store", kind):
             b = results.get(("store", kind, op, 100000))
@@ -199,6 +201,62 @@ def targets(results):
         lines.append("| peak memory of a scan the same for 10^3 and 10^6 records | {} and {} heap bytes a call, RSS growth {} KiB | {} |".format(
             fmt(small["heap_bytes_per_call"]), fmt(large["heap_bytes_per_call"]), fmt(large["peak_rss_growth_kib"]),
             "yes" if same else "NO"))
+    return lines
+
+
+def before_after(results, baseline):
+    lines = ["", "| 10^5 records | before: ns a record (x limit) | now: ns a record (x limit) |", "|---|---|---|"]
+    for group in ("query", "store"):
+        for kind in KINDS:
+            for op in ops(results, group, kind):
+                old = baseline.get((group, kind, op, 100000))
+                new = results.get((group, kind, op, 100000))
+                if old is None or new is None or "ns_per_record" not in new or op.startswith("showVPD"):
+                    continue
+                ratio = "ratio_to_limit" if group == "query" else "ratio_to_scan_plus_write"
+                lines.append("| {} {} | {} (x{}) | {} (x{}) |".format(
+                    kind, op, fmt(old["ns_per_record"]), fmt(old[ratio]), fmt(new["ns_per_record"]), fmt(new[ratio])))
+        if group == "query":
+            lines += ["", "| 10^5 records | before: us a call | now: us a call |", "|---|---|---|"]
+            for kind in KINDS:
+                for op in ops(results, group, kind):
+                    old = baseline.get((group, kind, op, 100000))
+                    new = results.get((group, kind, op, 100000))
+                    if old and new and "ns_per_record" not in new:
+                        lines.append("| {} {} | {} | {} |".format(kind, op, fmt(seconds(old) * 1e6),
+                                                                 fmt(seconds(new) * 1e6)))
+            lines += ["", "| store, 10^5 records | before: ns a record (x one scan + one write) "
+                      "| now: ns a record (x one scan + one write) |", "|---|---|---|"]
+    return lines
+
+
+def capacity(results):
+    """The largest tables that stay within 10 ms a query and 1 s a full reload, at the
+    per-record costs of this run's 10^5-record tables."""
+    lines = ["", "| table | slowest full scan, ns a record | records within 10 ms a query "
+             "| records read in 1 s (every table read once) | records refilled by putVPD from empty in 1 s |",
+             "|---|---|---|---|---|"]
+    for kind in KINDS:
+        worst = None
+        for op in ops(results, "query", kind):
+            b = results.get(("query", kind, op, 100000))
+            if b and "ratio_to_limit" in b and not op.startswith("showVPD") and "network1" not in op \
+                    and op != "getCECmtms":
+                worst = max(worst or 0, b["ns_per_record"])
+        if worst is None:
+            continue
+        per_record = worst * 1e-9
+        fill = None
+        for n in (10000, 1000):
+            b = results.get(("fill", kind, "putVPD_fill", n))
+            if b:
+                fill = b
+                break
+        # A fill of n records costs about n^2/2 record reads (times the measured excess).
+        excess = fill["ratio_to_half_n2_scans"] if fill else 1.0
+        refill = (2 * 1.0 / (per_record * excess)) ** 0.5
+        lines.append("| {} | {} | {:,.0f} | {:,.0f} | {:,.0f} |".format(
+            kind, fmt(worst), 0.010 / per_record, 1.0 / per_record, refill))
     return lines
 
 
@@ -270,6 +328,8 @@ def plot(results, dat, png):
 def main():
     source = sys.argv[1] if len(sys.argv) > 1 else os.path.join(PERF, "results.json")
     context, results = load(source)
+    earlier = sys.argv[2] if len(sys.argv) > 2 else os.path.join(PERF, "baseline.json")
+    baseline = load(earlier)[1] if os.path.exists(earlier) else {}
     os.makedirs(PERF, exist_ok=True)
     dat = os.path.join(PERF, "cost.dat")
     with open(dat, "w") as f:
@@ -281,9 +341,13 @@ def main():
     text += ["", "### Targets", ""] + targets(results)
     text += ["", "### Queries and the dump", ""] + query_tables(results)
     text += ["", "### Storing", ""] + store_tables(results)
+    text += ["", "### How big a fabric", ""] + capacity(results)
     text += ["", "### Against SQLite", ""] + sqlite_tables(results)
     text += ["", "### Memory of a scan", ""] + memory_table(results)
     text += ["", "### Reading the file other ways", ""] + reference_tables(results)
+    if baseline:
+        text += ["", "### Before the tuning (docs/perf/baseline.json, the same benchmarks on the library as it was)",
+                 ""] + before_after(results, baseline)
     generated = "\n".join(text) + "\n"
 
     doc = os.path.join(DOCS, "PERFORMANCE.md")

@@ -20,6 +20,11 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVPD_BUILD_TESTS=OFF -DVPD_BU
 cmake --build "$build" -j "$(nproc)" --target vpd_bench
 
 mkdir -p docs/perf
+# The fills of 10^4 BPA and switch chassis records take a minute between them; pass
+# --benchmark_filter=. to run them too.
+if [ $# -eq 0 ]; then
+    set -- '--benchmark_filter=-fill/(bpa|chassis)/putVPD_fill/10000/'
+fi
 "$build/bench/vpd_bench" --benchmark_out=docs/perf/results.json --benchmark_out_format=json "$@"
 python3 bench/report.py docs/perf/results.json
 echo "docs/PERFORMANCE.md, docs/perf/cost.dat and docs/perf/cost.png are written."

@@ -2,7 +2,9 @@
 // kind of record with its location fields as columns and the record as a blob, a
 // unique index on frame, cage and chip, and no index on network. Writes are not
 // synced (synchronous=OFF, WAL journal), as putVPD does not sync either. Each case
-// runs the store's counterpart in the same iterations on the same records.
+// then runs the store's counterpart as many times on the same records; the two
+// loops are kept apart, so that the store's scans do not empty the processor's
+// caches under SQLite's look-ups.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -201,8 +203,9 @@ void runScan(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
         require(found == 0, "sqlite found a network that is not there");
         state.SetIterationTime(seconds);
         sqliteSeconds += seconds;
-        storeSeconds += storeScanSeconds(store, kind);
     }
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        storeSeconds += storeScanSeconds(store, kind);
     setRatios(state, n, sqliteSeconds, storeSeconds);
     setCounter(state, "sqlite_ns_per_record", sqliteSeconds / static_cast<double>(state.iterations()) /
                                                   static_cast<double>(n) * 1e9);
@@ -229,8 +232,9 @@ void runLookup(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
         require(found == (sma ? 4u : 1u), "sqlite did not find the record by frame and cage");
         state.SetIterationTime(seconds);
         sqliteSeconds += seconds;
-        storeSeconds += storeLookupSeconds(store, kind, middle);
     }
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
+        storeSeconds += storeLookupSeconds(store, kind, middle);
     setRatios(state, n, sqliteSeconds, storeSeconds);
 }
 
@@ -248,14 +252,16 @@ void runUpsert(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
     double sqliteSeconds = 0;
     double storeSeconds = 0;
     for (auto _ : state) {
-        instant_t start = now();
+        const instant_t start = now();
         bindRecord(upsert.get(), kind, middle, bytes);
         check(table.db, sqlite3_step(upsert.get()), SQLITE_DONE, "upsert");
         sqlite3_reset(upsert.get());
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);
         sqliteSeconds += seconds;
-        start = now();
+    }
+    for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+        const instant_t start = now();
         require(store.putVPD(where, bytes.data()) == 0, "putVPD did not store the record");
         storeSeconds += secondsSince(start);
     }
@@ -280,7 +286,7 @@ void registerSqliteBenchmarks()
                                              [kind, n, run](benchmark::State& state) { run(state, *kind, n); })
                     ->UseManualTime()
                     // The store's side of a case can take a thousand times longer than SQLite's.
-                    ->Iterations(n <= 10000 ? 200 : n <= 100000 ? 20 : 5)
+                    ->Iterations(n <= 1000 ? 200 : n <= 10000 ? 50 : n <= 100000 ? 10 : 5)
                     ->Unit(benchmark::kMicrosecond);
             }
         }

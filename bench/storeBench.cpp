@@ -136,6 +136,7 @@ void registerStoreBenchmarks()
                     ->Unit(benchmark::kMicrosecond);
             }
         }
+        // 10^4 records of the large kinds take 20 to 50 s: run.sh leaves them out unless asked.
         for (const std::int64_t n : {1000, 10000}) {
             benchmark::RegisterBenchmark(benchName("fill", *kind, "putVPD_fill", n).c_str(),
                                          [kind, n](benchmark::State& state) { runFill(state, *kind, n); })
