@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <streambuf>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 typedef std::chrono::steady_clock::time_point instant_t;
 
@@ -88,6 +90,17 @@ inline long peakResidentKiB()
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The middle of the ratios measured in the iterations: one iteration slowed by
+// another process on the machine does not move it.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Averages over the iterations of a benchmark, set as its counters at the end.

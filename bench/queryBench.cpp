@@ -224,6 +224,7 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
     const long rssBefore = peakResidentKiB();
     double querySeconds = 0;
     double limitSeconds = 0;
+    std::vector<double> ratios;
     allocationCount_t allocated = {0, 0};
     for (auto _ : state) {
         const allocationCount_t before = allocationsSoFar();
@@ -233,8 +234,11 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
         allocated.bytes += after.bytes - before.bytes;
         state.SetIterationTime(seconds);
         querySeconds += seconds;
-        if (!query.stopsAtFirst)
-            limitSeconds += limit.timeScan();
+        if (query.stopsAtFirst)
+            continue;
+        const double limitOnce = limit.timeScan();
+        limitSeconds += limitOnce;
+        ratios.push_back(seconds / limitOnce);
     }
     const double calls = static_cast<double>(state.iterations());
     setCounter(state, "records", static_cast<double>(n));
@@ -247,7 +251,7 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
     const double limitPerRecord = limitSeconds / calls / static_cast<double>(n) * 1e9;
     setCounter(state, "ns_per_record", perRecord);
     setCounter(state, "limit_ns_per_record", limitPerRecord);
-    setCounter(state, "ratio_to_limit", perRecord / limitPerRecord);
+    setCounter(state, "ratio_to_limit", median(ratios));
 }
 
 // ---- The dump ----
@@ -294,6 +298,8 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, b
     double dumpSeconds = 0;
     double printSeconds = 0;
     double limitSeconds = 0;
+    std::vector<double> toPrinters;
+    std::vector<double> toLimit;
     allocationCount_t allocated = {0, 0};
     for (auto _ : state) {
         double seconds;
@@ -309,16 +315,20 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, b
         allocated.bytes += after.bytes - before.bytes;
         state.SetIterationTime(seconds);
         dumpSeconds += seconds;
-        printSeconds += printerSeconds(kind, n, throughStdio);
-        limitSeconds += limit.timeScan();
+        const double printOnce = printerSeconds(kind, n, throughStdio);
+        const double limitOnce = limit.timeScan();
+        printSeconds += printOnce;
+        limitSeconds += limitOnce;
+        toPrinters.push_back(seconds / printOnce);
+        toLimit.push_back(seconds / limitOnce);
     }
     const double perCall = static_cast<double>(state.iterations()) * static_cast<double>(n);
     setCounter(state, "records", static_cast<double>(n));
     setCounter(state, "ns_per_record", dumpSeconds / perCall * 1e9);
     setCounter(state, "printer_ns_per_record", printSeconds / perCall * 1e9);
     setCounter(state, "limit_ns_per_record", limitSeconds / perCall * 1e9);
-    setCounter(state, "ratio_to_printers", dumpSeconds / printSeconds);
-    setCounter(state, "ratio_to_limit", dumpSeconds / limitSeconds);
+    setCounter(state, "ratio_to_printers", median(toPrinters));
+    setCounter(state, "ratio_to_limit", median(toLimit));
     setCounter(state, "allocs_per_call", static_cast<double>(allocated.calls) / static_cast<double>(state.iterations()));
 }
 
@@ -396,12 +406,15 @@ void registerQueryBenchmarks()
                     ->Unit(benchmark::kMicrosecond);
             }
             for (const bool throughStdio : {false, true}) {
-                benchmark::RegisterBenchmark(
+                benchmark::internal::Benchmark* dump = benchmark::RegisterBenchmark(
                     benchName("query", *kind, throughStdio ? "showVPD_devnull" : "showVPD", n).c_str(),
-                    [kind, n, throughStdio](benchmark::State& state) { runDump(state, *kind, n, throughStdio); })
-                    ->UseManualTime()
-                    ->MinTime(0.2)
-                    ->Unit(benchmark::kMicrosecond);
+                    [kind, n, throughStdio](benchmark::State& state) { runDump(state, *kind, n, throughStdio); });
+                dump->UseManualTime()->Unit(benchmark::kMicrosecond);
+                // A large dump takes seconds: three of them give a median.
+                if (n >= 100000)
+                    dump->Iterations(3);
+                else
+                    dump->MinTime(0.2);
             }
         }
         const std::int64_t n = 100000;

@@ -300,6 +300,7 @@ def plot_data(results):
 GNUPLOT = """set terminal pngcairo size 1500,520 font ",10"
 set output '{png}'
 set logscale xy
+set xrange [500:2000000]
 set format x "10^{{%L}}"
 set format y "10^{{%L}}"
 set grid

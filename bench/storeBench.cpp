@@ -67,6 +67,8 @@ void runStore(benchmark::State& state, const tableKind_t& kind, std::int64_t n, 
     double scanSeconds = 0;
     double writeSeconds = 0;
     double limitSeconds = 0;
+    std::vector<double> toScan;
+    std::vector<double> toLimit;
     for (auto _ : state) {
         const instant_t start = now();
         const int rc = db.putVPD(where, record.data());
@@ -75,9 +77,14 @@ void runStore(benchmark::State& state, const tableKind_t& kind, std::int64_t n, 
         truncateTable(kind, n);
         state.SetIterationTime(seconds);
         storeSeconds += seconds;
-        scanSeconds += fullScanSeconds(db, kind);
-        writeSeconds += oneWriteSeconds(fd, kind, record, target, n);
-        limitSeconds += limit.timeScan();
+        const double scanOnce = fullScanSeconds(db, kind);
+        const double writeOnce = oneWriteSeconds(fd, kind, record, target, n);
+        const double limitOnce = limit.timeScan();
+        scanSeconds += scanOnce;
+        writeSeconds += writeOnce;
+        limitSeconds += limitOnce;
+        toScan.push_back(seconds / (scanOnce + writeOnce));
+        toLimit.push_back(seconds / (limitOnce + writeOnce));
     }
     close(fd);
     tableChanged(kind);
@@ -86,8 +93,9 @@ void runStore(benchmark::State& state, const tableKind_t& kind, std::int64_t n, 
     setCounter(state, "ns_per_record", storeSeconds / calls / static_cast<double>(n) * 1e9);
     setCounter(state, "scan_us", scanSeconds / calls * 1e6);
     setCounter(state, "write_us", writeSeconds / calls * 1e6);
-    setCounter(state, "ratio_to_scan_plus_write", storeSeconds / (scanSeconds + writeSeconds));
-    setCounter(state, "ratio_to_limit_plus_write", storeSeconds / (limitSeconds + writeSeconds));
+    setCounter(state, "limit_scan_us", limitSeconds / calls * 1e6);
+    setCounter(state, "ratio_to_scan_plus_write", median(toScan));
+    setCounter(state, "ratio_to_limit_plus_write", median(toLimit));
 }
 
 void runFill(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
