@@ -222,8 +222,8 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
     query.call(db, n);  // a first call outside the figures: the file in the page cache
 
     const long rssBefore = peakResidentKiB();
-    double querySeconds = 0;
-    double limitSeconds = 0;
+    std::vector<double> perRecord;
+    std::vector<double> limitPerRecord;
     std::vector<double> ratios;
     allocationCount_t allocated = {0, 0};
     for (auto _ : state) {
@@ -233,11 +233,11 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
         allocated.calls += after.calls - before.calls;
         allocated.bytes += after.bytes - before.bytes;
         state.SetIterationTime(seconds);
-        querySeconds += seconds;
         if (query.stopsAtFirst)
             continue;
         const double limitOnce = limit.timeScan();
-        limitSeconds += limitOnce;
+        perRecord.push_back(seconds / static_cast<double>(n) * 1e9);
+        limitPerRecord.push_back(limitOnce / static_cast<double>(n) * 1e9);
         ratios.push_back(seconds / limitOnce);
     }
     const double calls = static_cast<double>(state.iterations());
@@ -247,10 +247,8 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
     setCounter(state, "peak_rss_growth_kib", static_cast<double>(peakResidentKiB() - rssBefore));
     if (query.stopsAtFirst)
         return;
-    const double perRecord = querySeconds / calls / static_cast<double>(n) * 1e9;
-    const double limitPerRecord = limitSeconds / calls / static_cast<double>(n) * 1e9;
-    setCounter(state, "ns_per_record", perRecord);
-    setCounter(state, "limit_ns_per_record", limitPerRecord);
+    setCounter(state, "ns_per_record", median(perRecord));
+    setCounter(state, "limit_ns_per_record", median(limitPerRecord));
     setCounter(state, "ratio_to_limit", median(ratios));
 }
 
@@ -295,9 +293,9 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, b
     ensureTable(kind, n);
     vpdDB db(0);
     limitScan limit(tablePath(kind).c_str(), kind.recordSize);
-    double dumpSeconds = 0;
-    double printSeconds = 0;
-    double limitSeconds = 0;
+    std::vector<double> dumpSeconds;
+    std::vector<double> printSeconds;
+    std::vector<double> limitSeconds;
     std::vector<double> toPrinters;
     std::vector<double> toLimit;
     allocationCount_t allocated = {0, 0};
@@ -314,19 +312,19 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, b
         allocated.calls += after.calls - before.calls;
         allocated.bytes += after.bytes - before.bytes;
         state.SetIterationTime(seconds);
-        dumpSeconds += seconds;
         const double printOnce = printerSeconds(kind, n, throughStdio);
         const double limitOnce = limit.timeScan();
-        printSeconds += printOnce;
-        limitSeconds += limitOnce;
+        dumpSeconds.push_back(seconds);
+        printSeconds.push_back(printOnce);
+        limitSeconds.push_back(limitOnce);
         toPrinters.push_back(seconds / printOnce);
         toLimit.push_back(seconds / limitOnce);
     }
-    const double perCall = static_cast<double>(state.iterations()) * static_cast<double>(n);
-    setCounter(state, "records", static_cast<double>(n));
-    setCounter(state, "ns_per_record", dumpSeconds / perCall * 1e9);
-    setCounter(state, "printer_ns_per_record", printSeconds / perCall * 1e9);
-    setCounter(state, "limit_ns_per_record", limitSeconds / perCall * 1e9);
+    const double records = static_cast<double>(n);
+    setCounter(state, "records", records);
+    setCounter(state, "ns_per_record", median(dumpSeconds) / records * 1e9);
+    setCounter(state, "printer_ns_per_record", median(printSeconds) / records * 1e9);
+    setCounter(state, "limit_ns_per_record", median(limitSeconds) / records * 1e9);
     setCounter(state, "ratio_to_printers", median(toPrinters));
     setCounter(state, "ratio_to_limit", median(toLimit));
     setCounter(state, "allocs_per_call", static_cast<double>(allocated.calls) / static_cast<double>(state.iterations()));

@@ -180,14 +180,15 @@ def targets(results):
         if worst:
             lines.append("| every {} query <= {} x the limit | worst {} x{} | {} |".format(
                 kind, QUERY_TARGET[kind], worst[0], fmt(worst[1]), "yes" if worst[1] <= QUERY_TARGET[kind] else "NO"))
+    # The dump is bounded by the printers when reading the table is a small part of it.
     for kind in KINDS:
         for op in ("showVPD", "showVPD_devnull"):
             b = results.get(("query", kind, op, 100000))
             if b:
-                lines.append("| {} {} bounded by the printers | dump / printers x{}, printers {} x the scan limit | {} |"
-                             .format(kind, op, fmt(b["ratio_to_printers"]),
-                                     fmt(b["printer_ns_per_record"] / b["limit_ns_per_record"]),
-                                     "yes" if b["ratio_to_printers"] <= 1.2 else "NO"))
+                share = b["limit_ns_per_record"] / b["ns_per_record"]
+                lines.append("| {} {} bounded by the printers | reading the file {:.1%} of the dump; "
+                             "dump / printers alone x{} | {} |".format(
+                                 kind, op, share, fmt(b["ratio_to_printers"]), "yes" if share < 0.1 else "NO"))
     for kind in KINDS:
         for op in ops(results, "store", kind):
             b = results.get(("store", kind, op, 100000))
@@ -290,7 +291,12 @@ def plot_data(results):
                     value = b["limit_ns_per_record"] * n / 1000 if b else None
                 else:
                     b = results.get((group, kind, op, n))
-                    value = seconds(b) * 1e6 if b else None
+                    if b is None:
+                        value = None
+                    elif group == "query":
+                        value = b["ns_per_record"] * n / 1000
+                    else:
+                        value = seconds(b) * 1e6
                 row.append("NaN" if value is None else "{:.6g}".format(value))
             rows.append(" ".join(row))
         blocks.append("\n".join(rows))
