@@ -35,7 +35,6 @@ void describeMachine()
     benchmark::AddCustomContext("compiler", "g++ " __VERSION__);
 #endif
     benchmark::AddCustomContext("sqlite", sqlite3_libversion());
-    benchmark::AddCustomContext("data_dir", dataDir());
 }
 
 } // namespace
