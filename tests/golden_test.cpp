@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <sstream>
 #include <string>
 
 #include "scratchTables.h"
@@ -269,6 +270,50 @@ TEST_F(goldenTest, bpaQueriesReadTheGoldenRecords)
     ASSERT_EQ(store.getBPAvpd(mtms("9458-100", "99200G1"), byMtms), 0);
     EXPECT_EQ(scratch::bytesOf(byMtms), goldenRecord(scratch::BPA_FILE, 1508, 0));
     EXPECT_EQ(textOf(byMtms.getTimestamp(), 28), "Mon Dec 22 09:58:00 2025");
+    EXPECT_TRUE(trace.reports().empty());
+}
+
+// Gap bytes, terminator bytes and timestamp bytes behind the first NUL mean
+// nothing: a record whose such bytes hold other values is found and matched as
+// the clean one, a copy in a list carries them, an assigned record keeps its own.
+TEST_F(goldenTest, bytesWithoutMeaningTravelWithListCopiesOnly)
+{
+    const std::size_t gap[] = {1505, 1506, 1507};
+    const std::size_t terminators[] = {40, 48, 49 + 30, 881 + 103};  // frame_mtms tm and se, bpc1 ds, bpr2[0] yl
+    const std::size_t behindTimestamp = 4 + 26;                       // the timestamp has 24 characters
+    bytes_t dirty = goldenRecord(scratch::BPA_FILE, 1508, 0);
+    for (std::size_t offset : gap)
+        dirty[offset] = 'G';
+    for (std::size_t offset : terminators)
+        dirty[offset] = 'T';
+    dirty[behindTimestamp] = 'S';
+    scratch::writeFile(scratch::BPA_FILE, scratch::concat({dirty, goldenRecord(scratch::BPA_FILE, 1508, 1)}));
+
+    vpdDB store(0);
+    std::list<bpaVPD> network1;
+    ASSERT_EQ(store.getBPAvpdNW(1, network1), 0);
+    EXPECT_EQ(bytesOfEach(network1), std::vector<bytes_t>{dirty});
+
+    bpaVPD target;
+    unsigned char* targetBytes = reinterpret_cast<unsigned char*>(&target);
+    for (std::size_t offset : gap)
+        targetBytes[offset] = 'g';
+    for (std::size_t offset : terminators)
+        targetBytes[offset] = 't';
+    ASSERT_EQ(store.getBPAvpd(mtms("9458-100", "99200G1"), target), 0);
+    bytes_t expected = dirty;
+    for (std::size_t offset : gap)
+        expected[offset] = 'g';
+    for (std::size_t offset : terminators)
+        expected[offset] = 't';
+    EXPECT_EQ(scratch::bytesOf(target), expected) << "all 28 timestamp bytes are copied, gaps and terminators are not";
+
+    std::ostringstream dirtyText;
+    std::ostringstream cleanText;
+    bpaVPD clean = goldenBpa(0);
+    dirtyText << network1.front();
+    cleanText << clean;
+    EXPECT_EQ(dirtyText.str(), cleanText.str());
     EXPECT_TRUE(trace.reports().empty());
 }
 
