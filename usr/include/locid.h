@@ -28,7 +28,7 @@ enum dev_type_t : int {
 class loc_id_t {
 public:
     loc_id_t() : word(0) {}
-    explicit loc_id_t(unsigned int value) : word(value) {}
+    loc_id_t(unsigned int value) : word(value) {}  // callers pass 0 for "no particular device"
     // Fields from the most significant down, the order of the text form.
     loc_id_t(unsigned int network, unsigned int plane, unsigned int type,
              unsigned int frame, unsigned int cage, unsigned int chip)

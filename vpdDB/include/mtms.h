@@ -18,7 +18,7 @@ public:
         setSE(serial, SE_CAP);
     }
     // One text "TTTTMMM*SSSSSSS", the form the printer writes; a text without "*" is the type-model alone.
-    explicit mtms(const char* text)
+    mtms(const char* text)
     {
         clear();
         if (text == nullptr)
