@@ -191,6 +191,31 @@ TEST(textConstructorTest, mtmsTakesNullAndUnterminatedTexts)
               scratch::concat({fieldOf(std::string(8, 'T'), 9), fieldOf(std::string(7, 'S'), 8)}));
 }
 
+// The one-text form is "type-model*serial" as the printer writes it: at most 8
+// characters, a '*', at most 7 characters, so it reads at most 16 bytes. A text
+// with no '*' among its first 9 characters is a type-model alone.
+TEST(textConstructorTest, mtmsFromOneTextReadsAtMostTheLongestTextForm)
+{
+    const struct {
+        std::string text;  // no NUL is added
+        std::string tm;
+        std::string se;
+    } cases[] = {
+        {"ABCDEFGHI", "ABCDEFGH", ""},
+        {"AB*CDEFGHI", "AB", "CDEFGHI"},
+        {"ABCDEFGH*1234567", "ABCDEFGH", "1234567"},
+        {"*1234567", "", "1234567"},
+        {std::string("ABC*12\0", 7), "ABC", "12"},
+        {std::string("AB\0*1234567", 11), "AB", ""},
+        {std::string("ABCDEFGHIJ*12\0", 14), "ABCDEFGH", ""},
+    };
+    for (const auto& c : cases) {
+        const guardedText text(c.text);
+        const mtms m(text.get());
+        EXPECT_EQ(scratch::bytesOf(m), scratch::concat({fieldOf(c.tm, 9), fieldOf(c.se, 8)})) << c.text;
+    }
+}
+
 // ---- Indexed accessors ----------------------------------------------------------
 
 const int BAD_RISERS[] = {-1, 16, 17, INT_MAX, INT_MIN};
