@@ -63,9 +63,10 @@ ranges_t textRanges(const tableKind_t& kind)
 // The terminator bytes (the last byte of each text field) and the gaps.
 std::vector<std::size_t> terminatorsAndGaps(const tableKind_t& kind)
 {
+    const std::size_t fruTerminators[] = {30, 43, 56, 69, 82, 87, 103};
     std::vector<std::size_t> at = {kind.mtmsAt + 8, kind.mtmsAt + 16};
     for (std::size_t fru : fruOffsets(kind))
-        for (std::size_t end : {30, 43, 56, 69, 82, 87, 103})
+        for (std::size_t end : fruTerminators)
             at.push_back(fru + end);
     for (const auto& gap : gaps(kind))
         for (std::size_t i = 0; i < gap.second; ++i)
