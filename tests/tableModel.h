@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ extern const tableKind_t SMA_KIND;
 extern const tableKind_t BPA_KIND;
 extern const tableKind_t CHASSIS_KIND;
 extern const tableKind_t* const ALL_KINDS[3];
+
+// How a test parameter of a table shows in test output.
+inline void PrintTo(const tableKind_t* kind, std::ostream* os)
+{
+    *os << kind->name << " table";
+}
 
 namespace tableModel {
 
