@@ -87,7 +87,7 @@ bool ownMountNamespace(std::string& why)
                  writeText("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
         }
         // Mounts made here must not spread back to the namespace we came from.
-        ok = ok && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        ok = ok && ::mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0;
         if (!ok)
             reason = std::string("no mount namespace of our own: ") + std::strerror(errno);
         entered = ok ? 1 : 0;
