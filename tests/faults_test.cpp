@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <list>
 #include <memory>
 #include <grp.h>
@@ -426,6 +427,91 @@ TEST_F(unreadableTableTest, freshStoreMovesADirectoryInPlaceOfATableAsideWhole)
     const bytes_t record = tableModel::filledRecord(BPA_KIND, where, 9);
     EXPECT_EQ(tableModel::store(db, where, record), 0);
     EXPECT_EQ(scratch::readFile(scratch::BPA_FILE), record);
+}
+
+// ---- No file descriptor to spare ------------------------------------------------
+
+// Lets this process open only `spare` more files for as long as it lives.
+class openFileLimit {
+public:
+    explicit openFileLimit(int spare)
+    {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowestFree);
+        rlimit limited = saved;
+        limited.rlim_cur = static_cast<rlim_t>(lowestFree + spare);
+        applied = lowestFree >= 0 && setrlimit(RLIMIT_NOFILE, &limited) == 0;
+    }
+    ~openFileLimit() { setrlimit(RLIMIT_NOFILE, &saved); }
+    openFileLimit(const openFileLimit&) = delete;
+    openFileLimit& operator=(const openFileLimit&) = delete;
+    bool isApplied() const { return applied; }
+
+private:
+    rlimit saved;
+    bool applied;
+};
+
+// With no descriptor at all, a fresh store can neither look at nor open a table:
+// it throws at the first and renames, empties and creates nothing. With one, it
+// moves the three tables aside and opens the first, then throws at the second:
+// every stored byte is in a ".old" file.
+TEST_F(unreadableTableTest, freshStoreWithoutFileDescriptorsLosesNoTable)
+{
+    std::string withNone;
+    {
+        const openFileLimit limit(0);
+        ASSERT_TRUE(limit.isApplied());
+        withNone = openStore(true);
+    }
+    EXPECT_EQ(withNone, "threw 1|64 vpdDB Failed to open the chassisTbl");
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(scratch::readFile(ALL_KINDS[t]->file), content[t]);
+        EXPECT_FALSE(scratch::exists(std::string(ALL_KINDS[t]->file) + ".old"));
+    }
+
+    std::string withOne;
+    {
+        const openFileLimit limit(1);
+        ASSERT_TRUE(limit.isApplied());
+        withOne = openStore(true);
+    }
+    EXPECT_EQ(withOne, "threw 1|64 vpdDB Failed to open the bpaTbl");
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(scratch::readFile(std::string(ALL_KINDS[t]->file) + ".old"), content[t]);
+    EXPECT_EQ(scratch::readFile(scratch::CHASSIS_FILE), bytes_t());
+}
+
+// ---- Standard output that takes nothing -----------------------------------------
+
+// A dump to a full device loses its text, as it must, but returns 0, reports
+// nothing, changes no table, and the store goes on as before.
+TEST_F(unreadableTableTest, dumpToAFullStandardOutputReturnsZeroAndChangesNothing)
+{
+    vpdDB db(0);
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(::dup2(full, 1), 1);
+    trace.clear();
+    int results[3];
+    for (int t = 0; t < 3; ++t)
+        results[t] = db.showVPD(ALL_KINDS[t]->table);
+    std::cout.flush();
+    std::fflush(stdout);
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(full);
+    std::cout.clear();
+    std::clearerr(stdout);
+    EXPECT_TRUE(trace.reports().empty());
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(results[t], 0);
+        EXPECT_EQ(scratch::readFile(ALL_KINDS[t]->file), content[t]);
+        tableModel::expectQueriesMatchFile(db, *ALL_KINDS[t], content[t]);
+    }
 }
 
 // ---- A missing data directory ---------------------------------------------------
