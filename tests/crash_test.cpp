@@ -6,8 +6,8 @@
 // torn; no location may appear twice; every query and the dump must agree with the
 // file. The test prints its figures.
 //
-// Bounds: VPD_CRASH_ROUNDS kills (200) or VPD_CRASH_SECONDS seconds (45), whichever
-// comes first; the memory checker's run sets fewer.
+// Bounds: VPD_CRASH_ROUNDS kills (200, or 20 under valgrind, where every writer
+// runs slowly too) or VPD_CRASH_SECONDS seconds (45), whichever comes first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <signal.h>
@@ -87,6 +88,13 @@ plannedStore_t plannedStore(unsigned int n)
     } catch (int) {
         _exit(4);
     }
+}
+
+// valgrind preloads its own libraries into the program it runs.
+bool underValgrind()
+{
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
 }
 
 long envNumber(const char* name, long fallback)
@@ -205,8 +213,9 @@ bytes_t fileOrNothing(const std::string& name)
 TEST(crashTest, finishedStoresSurviveSigkillOfTheWriter)
 {
     scratch::resetDataDir();
-    const long rounds = envNumber("VPD_CRASH_ROUNDS", 200);
+    const long rounds = envNumber("VPD_CRASH_ROUNDS", underValgrind() ? 20 : 200);
     const long seconds = envNumber("VPD_CRASH_SECONDS", 45);
+    const double slowdown = underValgrind() ? 30.0 : 1.0;  // so that kills still land while it stores
     const std::string logPath = scratch::path("writer.log");
     std::mt19937 rng(20260101u);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -231,7 +240,7 @@ TEST(crashTest, finishedStoresSurviveSigkillOfTheWriter)
         ::close(ready[0]);
         // From 20 microseconds to 30 milliseconds, evenly on a log scale: kills land
         // both while the tables grow and long after they are full.
-        const double delay = 20.0 * std::pow(1500.0, unit(rng));
+        const double delay = slowdown * 20.0 * std::pow(1500.0, unit(rng));
         if (started)
             std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(delay)));
         ::kill(writer, SIGKILL);
