@@ -335,6 +335,20 @@ TEST_F(storeArgumentTest, nullRecordIsRefusedForEveryTable)
     expectFilesUnchanged();
 }
 
+// The store reads exactly one record of the caller's bytes, here the last bytes
+// of a readable page, and writes them unchanged.
+TEST_F(storeArgumentTest, recordAtTheEndOfReadableMemoryIsReadNoFurther)
+{
+    vpdDB db;
+    for (const tableKind_t* kind : ALL_KINDS) {
+        const loc_id_t where(1, 0, kind->type, 3, 2, 1);
+        const bytes_t record = tableModel::filledRecord(*kind, where, 1);
+        const guardedText guarded(std::string(record.begin(), record.end()));
+        EXPECT_EQ(db.putVPD(where, guarded.get()), 0) << kind->name;
+        EXPECT_EQ(scratch::readFile(kind->file), record) << kind->name;
+    }
+}
+
 TEST_F(storeArgumentTest, everyTypeWithoutATableIsRefusedAndTouchesNoFile)
 {
     vpdDB db;
