@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <list>
@@ -459,6 +460,13 @@ private:
 // every stored byte is in a ".old" file.
 TEST_F(unreadableTableTest, freshStoreWithoutFileDescriptorsLosesNoTable)
 {
+    // The undefined-behaviour checker probes memory through a pipe the first time
+    // it checks a call on a stream type; let it see one while descriptors are there.
+    {
+        std::ifstream warm(scratch::path(scratch::SMA_FILE));
+        EXPECT_TRUE(warm.good());
+        warm.close();
+    }
     std::string withNone;
     {
         const openFileLimit limit(0);
