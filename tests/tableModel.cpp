@@ -191,7 +191,8 @@ int checkSma(vpdDB& db, const std::vector<bytes_t>& records)
     for (const bytes_t& r : records) {
         if (cecs.insert(wordAt(r, 0) & 0x00FFFFF0u).second) {
             expectedIds.push_back(wordAt(r, 0));
-            expectedMtms.emplace_back(r.begin() + 108, r.begin() + 125);
+            expectedMtms.emplace_back(r.begin() + static_cast<long>(SMA_KIND.mtmsAt),
+                                      r.begin() + static_cast<long>(SMA_KIND.mtmsAt + 17));
         }
     }
     EXPECT_EQ(rc, records.empty() ? 4 : 0) << "getCECmtms";
@@ -272,7 +273,8 @@ int checkChassis(vpdDB& db, const std::vector<bytes_t>& records)
         for (const bytes_t& r : records) {
             if (frameOf(wordAt(r, 0)) == frame) {
                 expected.push_back(r);
-                expectedMtms.emplace_back(r.begin() + 4, r.begin() + 21);
+                expectedMtms.emplace_back(r.begin() + static_cast<long>(CHASSIS_KIND.mtmsAt),
+                                          r.begin() + static_cast<long>(CHASSIS_KIND.mtmsAt + 17));
             }
         }
         std::list<chassisVPD> got;
