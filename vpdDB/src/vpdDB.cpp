@@ -1,5 +1,6 @@
 #include "vpdDB.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -121,13 +122,18 @@ vpdDB::~vpdDB()
     smaTbl.close();
 }
 
-// Moves a readable table to its ".old" name. False only when such a table could
-// not be moved: it must then be neither opened nor emptied, or its records are lost.
+// Moves a readable table to its ".old" name. False when a table is there but was
+// not moved: it must then be neither opened nor emptied, or its records are lost.
 bool vpdDB::renameFiles(const char* table_name)
 {
     std::ifstream inFile(table_name);
-    if (!inFile.good())
-        return true;  // missing or unreadable: left alone
+    if (!inFile.good()) {
+        // Missing or unreadable: left alone. A table that is there although it could
+        // not be looked at (no descriptor or memory to spare) is not opened either,
+        // since the open would empty it.
+        struct stat st;
+        return stat(table_name, &st) != 0 && errno == ENOENT;
+    }
     char fileName[NAME_BUFFER];
     char oldfileName[NAME_BUFFER];
     std::snprintf(fileName, sizeof fileName, "%s", table_name);
