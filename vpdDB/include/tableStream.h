@@ -35,7 +35,7 @@ public:
     // Writes size bytes at byte pos of the file; false when not all of them reached it.
     bool writeRecord(std::int64_t pos, const void* record, std::size_t size);
 
-    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+    static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
 private:
     bool openWith(const char* path, int flags);
