@@ -5,6 +5,9 @@ include(CMakePackageConfigHelpers)
 
 set(VPD_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/vpdDB")
 
+# libvpdDB finds libtrace beside it wherever the two are installed: a client's
+# own run path reaches only the libraries it links directly.
+set_target_properties(vpdDB PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS vpdDB trace EXPORT vpdDBTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
