@@ -135,7 +135,7 @@ std::string text(const json& object, const char* name, const std::string& where,
     const std::string path = memberPath(where, name);
     if (!value->is_string())
         throw inputError(path, "must be a text");
-    const std::string bytes = bytesOfJsonText(value->get<std::string>(), path);
+    std::string bytes = bytesOfJsonText(value->get<std::string>(), path);
     if (bytes.size() > capacity)
         throw inputError(path, "the text \"" + value->get<std::string>() + "\" has " + std::to_string(bytes.size()) +
                                    " characters, the field holds at most " + std::to_string(capacity));
