@@ -42,7 +42,7 @@ void makePipe(int fds[2])
     _exit(127);
 }
 
-} // namespace
+}  // namespace
 
 toolRun_t runTool(const std::vector<std::string>& args, const toolOptions_t& options)
 {
@@ -107,8 +107,7 @@ toolRun_t runTool(const std::vector<std::string>& args, const toolOptions_t& opt
         }
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }

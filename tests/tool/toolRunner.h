@@ -13,7 +13,7 @@ struct toolRun_t {
 };
 
 struct toolOptions_t {
-    std::string input;           // standard input of the child
+    std::string input;             // standard input of the child
     long long fileSizeLimit = -1;  // RLIMIT_FSIZE of the child, SIGXFSZ ignored; -1: none
 };
 

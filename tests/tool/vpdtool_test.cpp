@@ -129,9 +129,21 @@ std::string traceLine(const std::string& entity, const std::string& message, con
 
 std::vector<std::string> allSubcommands()
 {
-    return {"show",           "cecs",           "sma-adapter",     "bpa-by-network",    "bpa-by-cage",
-            "bpa-by-mtms",    "switch-by-cage", "switch-by-frame", "switch-by-network", "switch-by-mtms",
-            "switch-mtms",    "timestamp",      "load",            "export",            "check"};
+    return {"show",
+            "cecs",
+            "sma-adapter",
+            "bpa-by-network",
+            "bpa-by-cage",
+            "bpa-by-mtms",
+            "switch-by-cage",
+            "switch-by-frame",
+            "switch-by-network",
+            "switch-by-mtms",
+            "switch-mtms",
+            "timestamp",
+            "load",
+            "export",
+            "check"};
 }
 
 class vpdtoolTest : public scratchTest {
@@ -296,8 +308,7 @@ TEST_F(vpdtoolTest, jsonDecodesEveryFieldOfARecord)
     const toolRun_t run = runTool({"switch-by-cage", "1", "5", "--json"});
     ASSERT_EQ(run.status, 0) << run.err;
     const json sw = json::parse(run.out).at("chassis").at(0);
-    EXPECT_EQ(sw.at("loc_id"),
-              json::parse(R"({"network":0,"plane":0,"type":"CHASSIS","frame":1,"cage":5,"chip":0})"));
+    EXPECT_EQ(sw.at("loc_id"), json::parse(R"({"network":0,"plane":0,"type":"CHASSIS","frame":1,"cage":5,"chip":0})"));
     EXPECT_EQ(sw.at("sw_mtms"), json::parse(R"({"tm":"7874-240","se":"0AB1041"})"));
     EXPECT_EQ(sw.at("dca2_fru").at("sn"), "YL12104C1D09");
     ASSERT_EQ(sw.at("riser").size(), 16u);
@@ -361,7 +372,8 @@ TEST_F(vpdtoolTest, aQueryThatFindsNothingExitsOneWithTheStoresReport)
         {{"switch-by-network", "4294967295"},
          traceLine("getSwitchvpdNW", "The specified network -1 is not find in the chassisTable")},
         {{"switch-by-mtms", "*"}, traceLine("getSwitchvpd", "The specified switch mtms not find in the chassisTable")},
-        {{"switch-mtms", "5", "--json"}, traceLine("getSwitchmtms", "The specified frame 5 is not in the chassis table")},
+        {{"switch-mtms", "5", "--json"},
+         traceLine("getSwitchmtms", "The specified frame 5 is not in the chassis table")},
     };
     for (const auto& c : cases) {
         const toolRun_t run = runTool(c.args);
@@ -609,7 +621,8 @@ TEST_F(vpdtoolTest, aRejectedInventoryNamesTheRecordAndFieldAndLeavesTheStoreAsI
          "bpa[0].bpd1_fru[1].cc: the text \"52A70\" has 5 characters, the field holds at most 4"},
         {"one location twice", R"({"sma": [{"loc_id": {"frame": 1, "cage": 2}}, {"loc_id": {"frame": 1, "chip": 1}},
                                             {"loc_id": {"network": 3, "plane": 1, "frame": 1, "cage": 2}}]})",
-         "sma[2].loc_id: frame 1, cage 2, chip 0 is the location of sma[0] too; the store keeps one record per location"},
+         "sma[2].loc_id: frame 1, cage 2, chip 0 is the location of sma[0] too; the store keeps one record per "
+         "location"},
         {"one cage twice", R"({"chassis": [{"loc_id": {"frame": 3, "cage": 1}}, {"loc_id": {"frame": 3, "cage": 1,
                                                                                           "chip": 2}}]})",
          "chassis[1].loc_id: frame 3, cage 1 is the location of chassis[0] too"},
@@ -671,8 +684,8 @@ TEST_F(vpdtoolTest, checkFindsStrayBytesWrongTypesAndRepeatedLocationsAndChanges
     chassisVPD s, t;
     s.setLocid(loc_id_t(0, 0, CHASSIS, 3, 1, 0));
     t.setLocid(loc_id_t(0, 0, CHASSIS, 3, 1, 4));  // the same cage: chip is no part of its key
-    scratch::writeFile(scratch::SMA_FILE,
-                       scratch::concat({scratch::bytesOf(a), scratch::bytesOf(b), scratch::bytesOf(c), bytes_t(80, 1)}));
+    scratch::writeFile(scratch::SMA_FILE, scratch::concat({scratch::bytesOf(a), scratch::bytesOf(b),
+                                                           scratch::bytesOf(c), bytes_t(80, 1)}));
     scratch::writeFile(scratch::CHASSIS_FILE, scratch::concat({scratch::bytesOf(s), scratch::bytesOf(t)}));
     scratch::writeFile(scratch::BPA_FILE, bytes_t());
     struct stat before;
@@ -681,11 +694,11 @@ TEST_F(vpdtoolTest, checkFindsStrayBytesWrongTypesAndRepeatedLocationsAndChanges
 
     const toolRun_t run = runTool({"check"});
     EXPECT_EQ(run.status, 1) << run.out;
-    for (const char* line : {"  size: 560 bytes\n  whole records: 3 of 160 bytes\n  stray tail bytes: 80\n",
-                             "  records whose location type is not SMA: 1 (type BPA)\n",
-                             "  locations stored more than once: frame 1, cage 2, chip 0 (records 0, 2)\n  NOT clean\n",
-                             "  locations stored more than once: frame 3, cage 1 (records 0, 1)\n  NOT clean\n",
-                             "bpa table: "})
+    for (const char* line :
+         {"  size: 560 bytes\n  whole records: 3 of 160 bytes\n  stray tail bytes: 80\n",
+          "  records whose location type is not SMA: 1 (type BPA)\n",
+          "  locations stored more than once: frame 1, cage 2, chip 0 (records 0, 2)\n  NOT clean\n",
+          "  locations stored more than once: frame 3, cage 1 (records 0, 1)\n  NOT clean\n", "bpa table: "})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_TRUE(endsWith(run.out, "\nthe tables are not clean\n")) << run.out;
 
@@ -722,7 +735,8 @@ TEST(stderrTraceTest, eachReportIsOneLineWithEntityMessageAndLevel)
         std::string line;
     } cases[] = {
         {TRACE_NOTIFY, "unknow type, 4\n", "vpdtool: putVPD: unknow type, 4 [TRACE_NOTIFY]"},
-        {SOFTWARE_ERR, "Failed to write to the smaTbl", "vpdtool: putVPD: Failed to write to the smaTbl [SOFTWARE_ERR]"},
+        {SOFTWARE_ERR, "Failed to write to the smaTbl",
+         "vpdtool: putVPD: Failed to write to the smaTbl [SOFTWARE_ERR]"},
         {TRACE_NOTIFY, "The sma table is empty ", "vpdtool: putVPD: The sma table is empty  [TRACE_NOTIFY]"},
         {HARDWARE_ERR, "two\nlines\r\n", "vpdtool: putVPD: two lines [HARDWARE_ERR]"},
         {3, "", "vpdtool: putVPD:  [level 3]"},
@@ -736,4 +750,4 @@ TEST(stderrTraceTest, eachReportIsOneLineWithEntityMessageAndLevel)
     }
 }
 
-} // namespace
+}  // namespace

@@ -70,7 +70,7 @@ struct command_t {
     std::function<int()> run;
 };
 
-} // namespace
+}  // namespace
 
 int runCommandLine(int argc, char** argv)
 {
@@ -150,8 +150,9 @@ int runCommandLine(int argc, char** argv)
     numberArgument(switchNetwork, "network", network, "Network number");
     jsonFlag(switchNetwork);
 
-    CLI::App* switchMtms = add("switch-by-mtms", "The switch chassis record of a switch type-model-serial (getSwitchvpd)",
-                               [&] { return switchByMtms(serial, asJson); });
+    CLI::App* switchMtms =
+        add("switch-by-mtms", "The switch chassis record of a switch type-model-serial (getSwitchvpd)",
+            [&] { return switchByMtms(serial, asJson); });
     mtmsArgument(switchMtms, "mtms", serial, "Type-model and serial of the switch");
     jsonFlag(switchMtms);
 
@@ -160,8 +161,9 @@ int runCommandLine(int argc, char** argv)
     numberArgument(switchSerials, "frame", frame, "Frame number");
     jsonFlag(switchSerials);
 
-    jsonFlag(add("timestamp", "The time the SMA table was last written, as local time and as seconds "
-                              "(getCECtimestamp)",
+    jsonFlag(add("timestamp",
+                 "The time the SMA table was last written, as local time and as seconds "
+                 "(getCECtimestamp)",
                  [&] { return smaTimestamp(asJson); }));
 
     CLI::App* load = add("load",
@@ -189,4 +191,4 @@ int runCommandLine(int argc, char** argv)
     return USAGE_ERROR;
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

@@ -8,6 +8,6 @@ namespace vpdtool {
 // error prints its message and returns 2; --help prints the help and returns 0.
 int runCommandLine(int argc, char** argv);
 
-} // namespace vpdtool
+}  // namespace vpdtool
 
 #endif

@@ -33,6 +33,6 @@ int exportInventory();
 // Checks the three table files without changing them.
 int checkTables();
 
-} // namespace vpdtool
+}  // namespace vpdtool
 
 #endif

@@ -11,6 +11,6 @@ enum exitStatus_t : int {
     NO_STORE = 3,       // the store cannot be opened or written, or a table file cannot be read
 };
 
-} // namespace vpdtool
+}  // namespace vpdtool
 
 #endif

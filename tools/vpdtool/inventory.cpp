@@ -75,7 +75,7 @@ std::vector<Record> readTable(const tableInfo_t& table, tableReading_t& reading)
     return records;
 }
 
-} // namespace
+}  // namespace
 
 inventory_t inventoryFromJson(const std::string& document)
 {
@@ -118,4 +118,4 @@ inventory_t readTables(tableReading_t (&readings)[3])
     return inventory;
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

@@ -30,7 +30,7 @@ json inventoryToJson(const inventory_t& inventory);
 
 // What reading one table file gave: its whole records go into the inventory.
 struct tableReading_t {
-    bool readable;          // false: the file could not be opened or read; error says why
+    bool readable;  // false: the file could not be opened or read; error says why
     std::string error;
     std::uint64_t size;     // bytes of the file
     std::uint64_t records;  // whole records read
@@ -40,6 +40,6 @@ struct tableReading_t {
 // would deliver them; a stray tail that is no whole record is left out.
 inventory_t readTables(tableReading_t (&readings)[3]);
 
-} // namespace vpdtool
+}  // namespace vpdtool
 
 #endif

@@ -41,7 +41,7 @@ int storeAll(vpdDB& store, const std::vector<Record>& records, const char* kind)
     return failed;
 }
 
-} // namespace
+}  // namespace
 
 int loadInventory(const std::string& file)
 {
@@ -98,4 +98,4 @@ int exportInventory()
     return DELIVERED;
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

@@ -181,8 +181,8 @@ loc_id_t recordLocation(const json& object, const std::string& where, dev_type_t
     if (value == nullptr || member(*value, "type") == nullptr)
         id.setType(tableType);
     if (id.getType() != static_cast<unsigned int>(tableType))
-        throw inputError(memberPath(path, "type"), std::string("a record of this table has the type ") +
-                                                       TYPE_NAMES[tableType]);
+        throw inputError(memberPath(path, "type"),
+                         std::string("a record of this table has the type ") + TYPE_NAMES[tableType]);
     return id;
 }
 
@@ -215,7 +215,7 @@ void fruArray(const json& object, const char* name, const std::string& where, st
         set(fruFromJson((*units)[i], elementPath(memberPath(where, name), i)), static_cast<int>(i));
 }
 
-} // namespace
+}  // namespace
 
 // ---- To JSON ------------------------------------------------------------------
 
@@ -373,9 +373,9 @@ smaVPD smaFromJson(const json& value, const std::string& where)
 
 bpaVPD bpaFromJson(const json& value, const std::string& where)
 {
-    checkMembers(value, where,
-                 {"loc_id", "timestamp", "frame_mtms", "bpc1_fru", "bpr1_fru", "bpd1_fru", "bpc2_fru", "bpr2_fru",
-                  "bpd2_fru"});
+    checkMembers(
+        value, where,
+        {"loc_id", "timestamp", "frame_mtms", "bpc1_fru", "bpr1_fru", "bpd1_fru", "bpc2_fru", "bpr2_fru", "bpd2_fru"});
     bpaVPD bpa;
     bpa.setLocid(recordLocation(value, where, BPA));
     bpa.setTimestamp(text(value, "timestamp", where, bpaVPD::TIMESTAMP_SIZE).c_str());
@@ -429,4 +429,4 @@ mtms mtmsFromText(const std::string& text)
     return m;
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

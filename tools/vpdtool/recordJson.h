@@ -61,6 +61,6 @@ chassisVPD chassisFromJson(const json& value, const std::string& where);
 // 8 and 7 characters. Throws inputError for a text of another form.
 mtms mtmsFromText(const std::string& text);
 
-} // namespace vpdtool
+}  // namespace vpdtool
 
 #endif

@@ -17,7 +17,7 @@ void printReport(const traceReport_t& report, void* /*context*/)
     ++printedReports;
 }
 
-} // namespace
+}  // namespace
 
 std::string levelName(unsigned int level)
 {
@@ -65,4 +65,4 @@ unsigned long reportCount()
     return printedReports;
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

@@ -22,6 +22,6 @@ void installStderrTrace();
 // The number of reports printed so far: showVPD tells of an empty table only by a report.
 unsigned long reportCount();
 
-} // namespace vpdtool
+}  // namespace vpdtool
 
 #endif

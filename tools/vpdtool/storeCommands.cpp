@@ -98,7 +98,7 @@ void printMtmsList(const std::list<mtms>& list, bool asJson)
     std::cout.flush();
 }
 
-} // namespace
+}  // namespace
 
 int showTables(const std::string& which)
 {
@@ -231,4 +231,4 @@ int smaTimestamp(bool asJson)
     });
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

@@ -44,8 +44,8 @@ tableFindings_t checkTable(const tableInfo_t& table, bool withChip)
     while (file.readRecord(&record, sizeof record)) {
         const loc_id_t id = record.getLocid();
         if (id.getType() != static_cast<unsigned int>(table.type))
-            findings.wrongTypes.push_back(std::to_string(findings.records) + " (type " +
-                                          deviceTypeName(id.getType()) + ")");
+            findings.wrongTypes.push_back(std::to_string(findings.records) + " (type " + deviceTypeName(id.getType()) +
+                                          ")");
         const recordKey_t key(id.getFrame(), id.getCage(), withChip ? id.getChip() : 0);
         std::vector<std::uint64_t>& records = where[key];
         if (records.empty())
@@ -100,7 +100,7 @@ void printFindings(const tableInfo_t& table, const tableFindings_t& findings)
               << "  " << (findings.clean() ? "clean" : "NOT clean") << "\n";
 }
 
-} // namespace
+}  // namespace
 
 int checkTables()
 {
@@ -120,4 +120,4 @@ int checkTables()
     return clean ? DELIVERED : NOTHING_FOUND;
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

@@ -82,4 +82,4 @@ bool tableFileReader::readRecord(void* record, std::size_t recordSize)
     return true;
 }
 
-} // namespace vpdtool
+}  // namespace vpdtool

@@ -58,6 +58,6 @@ private:
     std::string why;
 };
 
-} // namespace vpdtool
+}  // namespace vpdtool
 
 #endif
