@@ -42,10 +42,10 @@ private:
     bool refill();
 
     int fd;
-    char* buffer;                // BUFFER_SIZE bytes, page aligned
-    std::int64_t bufferStart;    // file offset of buffer[0]
-    std::size_t bufferFill;      // bytes of the file held in buffer
-    std::size_t bufferNext;      // next unread byte in buffer
+    char* buffer;              // BUFFER_SIZE bytes, page aligned
+    std::int64_t bufferStart;  // file offset of buffer[0]
+    std::size_t bufferFill;    // bytes of the file held in buffer
+    std::size_t bufferNext;    // next unread byte in buffer
     bool endOfFile;
     bool failure;
 };

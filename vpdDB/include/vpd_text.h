@@ -56,6 +56,6 @@ inline void print(std::ostream& os, const char* field, std::size_t capacity)
     os.write(field, static_cast<std::streamsize>(printableLength(field, capacity)));
 }
 
-} // namespace vpdText
+}  // namespace vpdText
 
 #endif
