@@ -179,7 +179,7 @@ loc_id_t recordLocation(const json& object, const std::string& where, dev_type_t
     const std::string path = memberPath(where, "loc_id");
     loc_id_t id = value == nullptr ? loc_id_t() : locationFromJson(*value, path);
     if (value == nullptr || member(*value, "type") == nullptr)
-        id.setType(tableType);
+        id.setType(static_cast<unsigned int>(tableType));
     if (id.getType() != static_cast<unsigned int>(tableType))
         throw inputError(memberPath(path, "type"),
                          std::string("a record of this table has the type ") + TYPE_NAMES[tableType]);

@@ -94,8 +94,8 @@ void printFindings(const tableInfo_t& table, const tableFindings_t& findings)
     std::cout << "  size: " << findings.size << " bytes\n"
               << "  whole records: " << findings.records << " of " << table.recordSize << " bytes\n"
               << "  stray tail bytes: " << findings.strayBytes << "\n"
-              << "  records whose location type is not " << deviceTypeName(table.type) << ": "
-              << joined(findings.wrongTypes) << "\n"
+              << "  records whose location type is not " << deviceTypeName(static_cast<unsigned int>(table.type))
+              << ": " << joined(findings.wrongTypes) << "\n"
               << "  locations stored more than once: " << joined(findings.duplicates) << "\n"
               << "  " << (findings.clean() ? "clean" : "NOT clean") << "\n";
 }
