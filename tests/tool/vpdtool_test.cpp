@@ -641,9 +641,11 @@ TEST_F(vpdtoolTest, aRejectedInventoryNamesTheRecordAndFieldAndLeavesTheStoreAsI
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << "\n" << run.err;
         EXPECT_EQ(dataDirSnapshot(), before) << c.name;
     }
-    const toolRun_t missing = runTool({"load", scratch::dataDir() + "-missing.json"});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "vpdtool: load: " + scratch::dataDir() + "-missing.json: cannot be read\n");
+    for (const std::string& unreadable : {scratch::dataDir() + "-missing.json", scratch::dataDir()}) {
+        const toolRun_t run = runTool({"load", unreadable});
+        EXPECT_EQ(run.status, 2) << unreadable;
+        EXPECT_EQ(run.err, "vpdtool: load: " + unreadable + ": cannot be read\n");
+    }
     EXPECT_EQ(dataDirSnapshot(), before);
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "commands.h"
 #include "exitStatus.h"
@@ -19,6 +20,10 @@ bool readDocument(const std::string& file, std::string& document)
         document.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return !std::cin.bad();
     }
+    // A directory opens as a stream and reads as nothing, which would pass for an empty document.
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
