@@ -35,17 +35,17 @@ public:
     // Writes size bytes at byte pos of the file; false when not all of them reached it.
     bool writeRecord(std::int64_t pos, const void* record, std::size_t size);
 
-    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+    static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
 private:
     bool openWith(const char* path, int flags);
     bool refill();
 
     int fd;
-    char* buffer;                // BUFFER_SIZE bytes, page aligned
-    std::int64_t bufferStart;    // file offset of buffer[0]
-    std::size_t bufferFill;      // bytes of the file held in buffer
-    std::size_t bufferNext;      // next unread byte in buffer
+    char* buffer;              // BUFFER_SIZE bytes, page aligned
+    std::int64_t bufferStart;  // file offset of buffer[0]
+    std::size_t bufferFill;    // bytes of the file held in buffer
+    std::size_t bufferNext;    // next unread byte in buffer
     bool endOfFile;
     bool failure;
 };

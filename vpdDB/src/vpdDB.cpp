@@ -94,7 +94,7 @@ void dumpTable(tableStream& table, const char* header, const char* emptyMessage)
         traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "%s", emptyMessage);
 }
 
-} // namespace
+}  // namespace
 
 // ---- Lifecycle ----------------------------------------------------------------
 
@@ -151,7 +151,8 @@ void vpdDB::openTables(bool fresh, const bool may_open[3])
         tableStream& stream;
         const char* path;
         const char* name;
-    } const tables[3] = {{chassisTbl, chassisPath, "chassisTbl"}, {bpaTbl, bpaPath, "bpaTbl"}, {smaTbl, smaPath, "smaTbl"}};
+    } const tables[3] = {
+        {chassisTbl, chassisPath, "chassisTbl"}, {bpaTbl, bpaPath, "bpaTbl"}, {smaTbl, smaPath, "smaTbl"}};
     for (int i = 0; i < 3; ++i) {
         const bool opened = may_open[i] && (fresh ? tables[i].stream.openFresh(tables[i].path)
                                                   : tables[i].stream.openReadOnly(tables[i].path));
@@ -281,8 +282,8 @@ int vpdDB::getBPAvpd(uint frame, uint cage, bpaVPD& bpa_vpd)
 
 int vpdDB::getBPAvpd(mtms frame_mtms, bpaVPD& bpa_vpd)
 {
-    const lookup_t found =
-        assignFirstMatch<bpaVPD>(bpaTbl, [&](const bpaVPD& r) { return r.getMtms() == frame_mtms; }, bpa_vpd);
+    const lookup_t found = assignFirstMatch<bpaVPD>(
+        bpaTbl, [&](const bpaVPD& r) { return r.getMtms() == frame_mtms; }, bpa_vpd);
     if (found == TABLE_EMPTY) {
         traceReport(TRACE_NOTIFY, "getBPAvpd", NO_LOCATION, __LINE__, "The bpa table is empty");
         return 4;
@@ -306,8 +307,7 @@ int vpdDB::getSwitchvpd(uint frame, uint cage, chassisVPD& switch_vpd)
     }
     if (found == NOT_FOUND) {
         traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__,
-                    "The specified frame %d, cage %d is not find in the chassisTable", asSigned(frame),
-                    asSigned(cage));
+                    "The specified frame %d, cage %d is not find in the chassisTable", asSigned(frame), asSigned(cage));
         return 4;
     }
     return 0;
