@@ -7,10 +7,10 @@
 
 #include <climits>
 #include <cstdint>
-#include <stdexcept>
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -386,4 +386,4 @@ TEST_F(storeArgumentTest, showVpdOfAnUnknownTablePrintsNothing)
     expectFilesUnchanged();
 }
 
-} // namespace
+}  // namespace

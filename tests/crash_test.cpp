@@ -110,8 +110,8 @@ struct figures_t {
     long recordsLost = 0;
     long unexpectedBytes = 0;  // whole records or tail bytes that no store explains
     long duplicates = 0;
-    long inFlightOnFile = 0;   // the store in flight had reached the file whole
-    long inFlightTorn = 0;     // ... in part
+    long inFlightOnFile = 0;  // the store in flight had reached the file whole
+    long inFlightTorn = 0;    // ... in part
     long oldGenerationsChecked = 0;
     long queries = 0;
 };
@@ -208,7 +208,7 @@ bytes_t fileOrNothing(const std::string& name)
     return scratch::exists(name) ? scratch::readFile(name) : bytes_t();
 }
 
-} // namespace
+}  // namespace
 
 TEST(crashTest, finishedStoresSurviveSigkillOfTheWriter)
 {

@@ -117,7 +117,7 @@ std::string chassisSampleText()
     return text + "2026-12-22 12:00:00\n";
 }
 
-} // namespace
+}  // namespace
 
 class dumpTest : public storeTest {
 protected:
@@ -168,9 +168,9 @@ TEST_F(dumpTest, printsHeaderAndEveryRecordOfEachTable)
 TEST_F(dumpTest, smaFileOf400BytesPrintsTwoRecords)
 {
     const bytes_t third = scratch::bytesOf(smaSample(6, "2026-12-22 10:00:02"));
-    scratch::writeFile(scratch::SMA_FILE, scratch::concat({scratch::bytesOf(smaSample(4, "2026-12-22 10:00:00")),
-                                                           scratch::bytesOf(smaSample(4, "2026-12-22 10:00:00")),
-                                                           slice(third, 0, 80)}));
+    scratch::writeFile(scratch::SMA_FILE,
+                       scratch::concat({scratch::bytesOf(smaSample(4, "2026-12-22 10:00:00")),
+                                        scratch::bytesOf(smaSample(4, "2026-12-22 10:00:00")), slice(third, 0, 80)}));
     EXPECT_EQ(dump(SMA_TABLE), std::string("show SMA table:\n") + smaSampleText + "\n" + smaSampleText + "\n");
     expectNoReport();
 }

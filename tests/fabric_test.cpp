@@ -145,7 +145,7 @@ std::string printed(const Record& r)
     return text.str();
 }
 
-} // namespace
+}  // namespace
 
 class fabricTest : public storeTest {
 protected:
@@ -221,7 +221,8 @@ protected:
             return {db->getBPAvpdNW(number(0), bpa), names(bpa)};
         if (op == "getBPAvpd") {
             bpaVPD found;
-            rc = args.size() == 2 ? db->getBPAvpd(number(0), number(1), found) : db->getBPAvpd(mtms(args[0].c_str()), found);
+            rc = args.size() == 2 ? db->getBPAvpd(number(0), number(1), found)
+                                  : db->getBPAvpd(mtms(args[0].c_str()), found);
             if (rc == 0)
                 bpa.push_back(found);
             return {rc, names(bpa)};
@@ -263,7 +264,7 @@ TEST_F(fabricTest, storedFabricReadsBackThroughEveryQueryAndDump)
         const smaVPD sma = smaOf(d, 0, "pending");
         const bpaVPD bpa = bpaOf(d, 0, "pending");
         const chassisVPD chassis = chassisOf(d, 0, "pending");
-        const void* record = d.type == SMA ? static_cast<const void*>(&sma)
+        const void* record = d.type == SMA   ? static_cast<const void*>(&sma)
                              : d.type == BPA ? static_cast<const void*>(&bpa)
                                              : static_cast<const void*>(&chassis);
         ASSERT_EQ(db->putVPD(locationOf(d, 0), record), 0) << d.name;
@@ -272,7 +273,7 @@ TEST_F(fabricTest, storedFabricReadsBackThroughEveryQueryAndDump)
         const smaVPD sma = smaOf(*d, d->plane, d->stamp);
         const bpaVPD bpa = bpaOf(*d, d->plane, d->stamp);
         const chassisVPD chassis = chassisOf(*d, d->plane, d->stamp);
-        const void* record = d->type == SMA ? static_cast<const void*>(&sma)
+        const void* record = d->type == SMA   ? static_cast<const void*>(&sma)
                              : d->type == BPA ? static_cast<const void*>(&bpa)
                                               : static_cast<const void*>(&chassis);
         ASSERT_EQ(db->putVPD(locationOf(*d, d->plane), record), 0) << d->name;

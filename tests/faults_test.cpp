@@ -13,10 +13,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <iostream>
 #include <list>
 #include <memory>
-#include <grp.h>
 #include <sched.h>
 #include <signal.h>
 #include <string>
@@ -547,4 +547,4 @@ TEST_F(missingDirectoryTest, removedUnderAnOpenStoreGivesNoFileStatus)
     EXPECT_EQ(trace.reports()[0].message, "the file status is not available");
 }
 
-} // namespace
+}  // namespace

@@ -67,8 +67,8 @@ chassisVPD goldenChassis(int n)
     if (n == 0) {
         chassis.setLocid(loc_id_t(1, 0, CHASSIS, 12, 3, 0));
         chassis.setSWmtms(mtms("7874-240", "1012345"));
-        chassis.setSWfru(fru_stanza("Switch chassis", "45D1234", "G12345", "45D1235", "YK10SW000001", "2C11",
-                                    "YK1012000001"));
+        chassis.setSWfru(
+            fru_stanza("Switch chassis", "45D1234", "G12345", "45D1235", "YK10SW000001", "2C11", "YK1012000001"));
         chassis.setDca1(fru_stanza("DCA", "45D3000", "G33333", "45D3001", "YKDCA1000001", "2C13", ""));
         chassis.setDca2(fru_stanza("DCA", "45D3000", "G33333", "45D3001", "YKDCA2000001", "2C13", ""));
         for (int i = 0; i < 16; ++i) {
@@ -126,10 +126,10 @@ bpaVPD goldenBpa(int n)
         else
             bpa.setBpc2(bpc);
         for (int i = 0; i < 3; ++i) {
-            fru_stanza bpr(unitName("BPR", unit, i).c_str(), "10N8001", "", "", unitSerial("BPR", unit, i, tail).c_str(),
-                           "2AB2", "");
-            fru_stanza bpd(unitName("BPD", unit, i).c_str(), "10N8002", "", "", unitSerial("BPD", unit, i, tail).c_str(),
-                           "2AB3", "");
+            fru_stanza bpr(unitName("BPR", unit, i).c_str(), "10N8001", "", "",
+                           unitSerial("BPR", unit, i, tail).c_str(), "2AB2", "");
+            fru_stanza bpd(unitName("BPD", unit, i).c_str(), "10N8002", "", "",
+                           unitSerial("BPD", unit, i, tail).c_str(), "2AB3", "");
             if (unit == 1) {
                 bpa.setBpr1(bpr, i);
                 bpa.setBpd1(bpd, i);
@@ -169,7 +169,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(goldenRecordTest, recordsBuiltThroughTheAccessorsHaveTheGoldenBytes)
 {
@@ -280,7 +280,7 @@ TEST_F(goldenTest, bytesWithoutMeaningTravelWithListCopiesOnly)
 {
     const std::size_t gap[] = {1505, 1506, 1507};
     const std::size_t terminators[] = {40, 48, 49 + 30, 881 + 103};  // frame_mtms tm and se, bpc1 ds, bpr2[0] yl
-    const std::size_t behindTimestamp = 4 + 26;                       // the timestamp has 24 characters
+    const std::size_t behindTimestamp = 4 + 26;                      // the timestamp has 24 characters
     bytes_t dirty = goldenRecord(scratch::BPA_FILE, 1508, 0);
     for (std::size_t offset : gap)
         dirty[offset] = 'G';

@@ -122,7 +122,8 @@ bytes_t withTextsWithoutNul(const tableKind_t& kind)
 bytes_t withDuplicateLocations(const tableKind_t& kind)
 {
     const loc_id_t twice = locationFor(kind, 7, 2, 1);
-    return scratch::concat({tableModel::filledRecord(kind, twice, 1), tableModel::filledRecord(kind, locationFor(kind, 8, 0, 0), 2),
+    return scratch::concat({tableModel::filledRecord(kind, twice, 1),
+                            tableModel::filledRecord(kind, locationFor(kind, 8, 0, 0), 2),
                             tableModel::filledRecord(kind, twice, 3)});
 }
 
@@ -142,7 +143,12 @@ const hostileFile_t HOSTILE_FILES[] = {
     {"allZero", [](const tableKind_t& k) { return bytes_t(4 * k.size, 0x00); }},
     {"everyGapAndTerminatorSet", withEveryGapAndTerminatorSet},
     {"textsWithoutNul", withTextsWithoutNul},
-    {"truncatedInARecord", [](const tableKind_t& k) { bytes_t f = filledRecords(k, 3); f.resize(2 * k.size + k.size / 2); return f; }},
+    {"truncatedInARecord",
+     [](const tableKind_t& k) {
+         bytes_t f = filledRecords(k, 3);
+         f.resize(2 * k.size + k.size / 2);
+         return f;
+     }},
     {"duplicateLocations", withDuplicateLocations},
 };
 
@@ -272,4 +278,4 @@ std::string kindName(const ::testing::TestParamInfo<const tableKind_t*>& kind)
 
 INSTANTIATE_TEST_SUITE_P(tables, unterminatedTextTest, ::testing::ValuesIn(ALL_KINDS), kindName);
 
-} // namespace
+}  // namespace

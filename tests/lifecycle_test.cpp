@@ -31,7 +31,8 @@ struct tableFile_t {
     const char* file;
     const char* stream;
 };
-const tableFile_t TABLES[3] = {{scratch::CHASSIS_FILE, "chassisTbl"}, {scratch::BPA_FILE, "bpaTbl"}, {scratch::SMA_FILE, "smaTbl"}};
+const tableFile_t TABLES[3] = {
+    {scratch::CHASSIS_FILE, "chassisTbl"}, {scratch::BPA_FILE, "bpaTbl"}, {scratch::SMA_FILE, "smaTbl"}};
 
 const int NOTHING_THROWN = -1;
 
@@ -143,7 +144,7 @@ void expectFreshStoreStoppedAt(int failed, const bytes_t (&original)[3])
 
 class lifecycleTest : public scratchTest {};
 
-} // namespace
+}  // namespace
 
 TEST_F(lifecycleTest, freshStoreOnAnEmptyDirectoryCreatesThreeEmptyTables)
 {
@@ -318,8 +319,8 @@ TEST_F(lifecycleTest, readOnlyStoreWithoutBpaTableOpensOnlyTheChassisTable)
         }
     }
     close(watch);
-    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
-        {scratch::CHASSIS_FILE, IN_OPEN}, {scratch::CHASSIS_FILE, IN_CLOSE_NOWRITE}};
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {{scratch::CHASSIS_FILE, IN_OPEN},
+                                                                         {scratch::CHASSIS_FILE, IN_CLOSE_NOWRITE}};
     EXPECT_EQ(events, expected) << "the chassis table is opened and closed again, the SMA table never opened";
 
     ASSERT_EQ(trace.reports().size(), 1u);

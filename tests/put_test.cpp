@@ -66,7 +66,7 @@ off_t fileSize(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
-} // namespace
+}  // namespace
 
 template <typename Table>
 class putEveryTable : public storeTest {
@@ -80,7 +80,8 @@ protected:
     {
         trace.clear();
         EXPECT_EQ(put(r), -1);
-        expectOneReport(SOFTWARE_ERR, "putVPD", r.getLocid().toInt(), std::string("Failed to write to the ") + Table::stream);
+        expectOneReport(SOFTWARE_ERR, "putVPD", r.getLocid().toInt(),
+                        std::string("Failed to write to the ") + Table::stream);
     }
 };
 

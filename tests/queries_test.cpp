@@ -90,7 +90,7 @@ mtms mtmsOf(const char (&bytes)[18])
     return m;
 }
 
-} // namespace
+}  // namespace
 
 // Every caller-owned result starts out holding something, so that a query that
 // must not touch it can be seen not to.
@@ -165,8 +165,9 @@ TEST_F(queryTest, emptyTablesDeliverNothingAndSayWhich)
          "The switch chassis table is empty "},
         {{"getSwitchmtms", [&] { return db->getSwitchmtms(0, mtmsList); }}, "The switch chassis table is empty"},
     };
-    const std::pair<const char*, std::size_t> tables[] = {
-        {scratch::SMA_FILE, sizeof(smaVPD)}, {scratch::BPA_FILE, sizeof(bpaVPD)}, {scratch::CHASSIS_FILE, sizeof(chassisVPD)}};
+    const std::pair<const char*, std::size_t> tables[] = {{scratch::SMA_FILE, sizeof(smaVPD)},
+                                                          {scratch::BPA_FILE, sizeof(bpaVPD)},
+                                                          {scratch::CHASSIS_FILE, sizeof(chassisVPD)}};
 
     for (const char* variant : {"no bytes", "one byte short of a record", "unreadable"}) {
         SCOPED_TRACE(variant);
@@ -346,7 +347,7 @@ TEST_F(queryTest, listsCopyEveryByteSingleRecordsAreAssigned)
     smaSource.setSmafru(fru);
     bytes_t sma = scratch::bytesOf(smaSource);
     for (std::size_t i = 125; i < 128; ++i)
-        sma[i] = 0x55;  // the gap
+        sma[i] = 0x55;    // the gap
     sma[108 + 8] = 0x66;  // terminator of the CEC's type-model
     scratch::writeFile(scratch::SMA_FILE, sma);
 
@@ -395,9 +396,10 @@ TEST_F(queryTest, listsCopyEveryByteSingleRecordsAreAssigned)
 TEST_F(queryTest, bpaRecordsByNetworkFrameAndCageAndMtms)
 {
     const mtms shared("9458-100", "BPA0001");
-    const bpaVPD records[] = {
-        bpaRecord(bpaAt(7, 1, 1), "7/1 nw 1", shared), bpaRecord(bpaAt(7, 2, 3), "7/2 nw 3", mtms("9458-100", "BPA0002")),
-        bpaRecord(bpaAt(8, 2, 1), "8/2 nw 1", shared), bpaRecord(bpaAt(7, 2, 0), "7/2 nw 0", mtms("9458-100", "BPA0003"))};
+    const bpaVPD records[] = {bpaRecord(bpaAt(7, 1, 1), "7/1 nw 1", shared),
+                              bpaRecord(bpaAt(7, 2, 3), "7/2 nw 3", mtms("9458-100", "BPA0002")),
+                              bpaRecord(bpaAt(8, 2, 1), "8/2 nw 1", shared),
+                              bpaRecord(bpaAt(7, 2, 0), "7/2 nw 0", mtms("9458-100", "BPA0003"))};
     std::vector<bytes_t> table;
     for (const bpaVPD& r : records)
         table.push_back(scratch::bytesOf(r));
@@ -444,7 +446,7 @@ TEST_F(queryTest, switchRecordsByFrameCageNetworkAndMtms)
     for (const mtms& m : mtmsList)
         gotMtms.push_back(scratch::bytesOf(m));
     EXPECT_EQ(gotMtms, (std::vector<bytes_t>{scratch::bytesOf(mtms("OLD", "0000000")), scratch::bytesOf(shared),
-                                            scratch::bytesOf(shared)}));
+                                             scratch::bytesOf(shared)}));
 
     chassisVPD found;
     EXPECT_EQ(db->getSwitchvpd(3, 2, found), 0);
@@ -482,7 +484,8 @@ TEST_F(queryTest, firstMatchInFileOrderWins)
 // bytes behind it and the terminator bytes never count.
 TEST_F(queryTest, mtmsKeysCompareTextsOnly)
 {
-    const char stored[18] = "ABCD\0xyz\x01" "1234567\x02";
+    const char stored[18] = "ABCD\0xyz\x01"
+                            "1234567\x02";
     bpaVPD bpa = bpaRecord(bpaAt(7, 2), "bpa", mtmsOf(stored));
     chassisVPD chassis = chassisRecord(chassisAt(3, 1), "chassis", mtmsOf(stored));
     // Write the stored bytes as they are: the records' setters copy texts only.
@@ -498,11 +501,26 @@ TEST_F(queryTest, mtmsKeysCompareTextsOnly)
         char key[18];
         bool matches;
     } cases[] = {
-        {"other bytes behind the common NUL", "ABCD\0qqq\x01" "1234567\x02", true},
-        {"other terminator bytes", "ABCD\0xyz\x7F" "1234567\x7F", true},
-        {"serial differs in its 7th character", "ABCD\0xyz\x01" "1234568\x02", false},
-        {"type-model one character shorter", "ABC\0\0xyz\x01" "1234567\x02", false},
-        {"type-model one character longer", "ABCDE\0yz\x01" "1234567\x02", false},
+        {"other bytes behind the common NUL",
+         "ABCD\0qqq\x01"
+         "1234567\x02",
+         true},
+        {"other terminator bytes",
+         "ABCD\0xyz\x7F"
+         "1234567\x7F",
+         true},
+        {"serial differs in its 7th character",
+         "ABCD\0xyz\x01"
+         "1234568\x02",
+         false},
+        {"type-model one character shorter",
+         "ABC\0\0xyz\x01"
+         "1234567\x02",
+         false},
+        {"type-model one character longer",
+         "ABCDE\0yz\x01"
+         "1234567\x02",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

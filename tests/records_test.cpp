@@ -202,7 +202,7 @@ bytes_t expectedAssignment(const layout_t& layout, const bytes_t& source, bytes_
 
 const char ZERO_LOCATION[] = " nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 ";
 
-} // namespace
+}  // namespace
 
 // ---- loc_id_t -----------------------------------------------------------------
 
@@ -212,14 +212,10 @@ TEST(locationTest, packsFieldsAtFixedBits)
         unsigned int network, plane, type, frame, cage, chip;
         bytes_t bytes;  // the word in file order
     } const cases[] = {
-        {1, 0, CHASSIS, 12, 3, 0, {0x30, 0xC0, 0x00, 0x25}},
-        {0, 0, 0, 4095, 0, 15, {0x0F, 0xF0, 0xFF, 0x00}},
-        {7, 1, 0, 0, 0, 0, {0x00, 0x00, 0x00, 0xF0}},
-        {0, 0, 0, 0, 255, 0, {0xF0, 0x0F, 0x00, 0x00}},
-        {0, 0, 15, 0, 0, 0, {0x00, 0x00, 0x00, 0x0F}},
-        {0, 1, 0, 0, 0, 0, {0x00, 0x00, 0x00, 0x10}},
-        {7, 0, 0, 0, 0, 0, {0x00, 0x00, 0x00, 0xE0}},
-        {5, 1, 14, 0xABC, 0x5A, 9, {0xA9, 0xC5, 0xAB, 0xBE}},
+        {1, 0, CHASSIS, 12, 3, 0, {0x30, 0xC0, 0x00, 0x25}}, {0, 0, 0, 4095, 0, 15, {0x0F, 0xF0, 0xFF, 0x00}},
+        {7, 1, 0, 0, 0, 0, {0x00, 0x00, 0x00, 0xF0}},        {0, 0, 0, 0, 255, 0, {0xF0, 0x0F, 0x00, 0x00}},
+        {0, 0, 15, 0, 0, 0, {0x00, 0x00, 0x00, 0x0F}},       {0, 1, 0, 0, 0, 0, {0x00, 0x00, 0x00, 0x10}},
+        {7, 0, 0, 0, 0, 0, {0x00, 0x00, 0x00, 0xE0}},        {5, 1, 14, 0xABC, 0x5A, 9, {0xA9, 0xC5, 0xAB, 0xBE}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
@@ -251,9 +247,8 @@ TEST(locationTest, setterChangesOnlyItsField)
         void (loc_id_t::*set)(unsigned int);
         std::uint32_t word;  // an all-ones word after the field was set to 0
     } const cases[] = {
-        {&loc_id_t::setChip, 0xFFFFFFF0u},    {&loc_id_t::setCage, 0xFFFFF00Fu},
-        {&loc_id_t::setFrame, 0xFF000FFFu},   {&loc_id_t::setType, 0xF0FFFFFFu},
-        {&loc_id_t::setPlane, 0xEFFFFFFFu},   {&loc_id_t::setNetwork, 0x1FFFFFFFu},
+        {&loc_id_t::setChip, 0xFFFFFFF0u}, {&loc_id_t::setCage, 0xFFFFF00Fu},  {&loc_id_t::setFrame, 0xFF000FFFu},
+        {&loc_id_t::setType, 0xF0FFFFFFu}, {&loc_id_t::setPlane, 0xEFFFFFFFu}, {&loc_id_t::setNetwork, 0x1FFFFFFFu},
     };
     for (const Case& c : cases) {
         loc_id_t id(7, 1, 15, 4095, 255, 15);
@@ -341,7 +336,11 @@ TEST(textRecordTest, settersCutAtCapacityLengthAndNul)
         {"9125-F2AX", 9, "", {'9', '1', '2', '5', '-', 'F', '2', 'A', 0}},
         {"9125-F2AXYZ", 100, "", {'9', '1', '2', '5', '-', 'F', '2', 'A', 0}},
         {"9125F2A", 3, "", {'9', '1', '2', 0, 0, 0, 0, 0, 0}},
-        {"91\0" "25F2A", 7, "", {'9', '1', 0, 0, 0, 0, 0, 0, 0}},
+        {"91\0"
+         "25F2A",
+         7,
+         "",
+         {'9', '1', 0, 0, 0, 0, 0, 0, 0}},
         {"AB", 2, "12345678", {'A', 'B', 0, 0, 0, 0, 0, 0, 0}},
         {"AB", 0, "12345678", bytes_t(9, 0)},
         {"AB", -1, "12345678", bytes_t(9, 0)},
@@ -359,8 +358,7 @@ TEST(textRecordTest, settersCutAtCapacityLengthAndNul)
     // The text-taking constructors put each text under the same rules.
     EXPECT_EQ(scratch::bytesOf(mtms(nullptr, nullptr)), bytes_t(17, 0));
     EXPECT_EQ(scratch::bytesOf(mtms("9125F2A*0212345")), scratch::bytesOf(mtms("9125F2A", "0212345")));
-    EXPECT_EQ(scratch::bytesOf(mtms("9125-F2A-LONG", "02123456789")),
-              scratch::bytesOf(mtms("9125-F2A", "0212345")));
+    EXPECT_EQ(scratch::bytesOf(mtms("9125-F2A-LONG", "02123456789")), scratch::bytesOf(mtms("9125-F2A", "0212345")));
     EXPECT_EQ(scratch::bytesOf(fru_stanza(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)),
               bytes_t(104, 0));
     fru_stanza longTexts("0123456789012345678901234567890123", "ABCDEFGHIJKLMNO", "", "", "", "CCCCCC",
@@ -377,8 +375,8 @@ TEST(textRecordTest, printersShowThePrintablePrefix)
     const char* const fruNames[] = {"ds", "pn", "ec", "fn", "sn", "cc", "yl"};
     const std::size_t fruOffsets[] = {0, 31, 44, 57, 70, 83, 88};
     struct Case {
-        int field;      // 0 to 6: ds to yl of a fru_stanza; 7, 8: tm, se of an mtms
-        bytes_t raw;    // written from the field's first byte, terminator byte included
+        int field;    // 0 to 6: ds to yl of a fru_stanza; 7, 8: tm, se of an mtms
+        bytes_t raw;  // written from the field's first byte, terminator byte included
         std::string shown;
     } const cases[] = {
         {0, textBytes("0123456789012345678901234567890"), "012345678901234567890123456789"},
@@ -429,17 +427,41 @@ TEST(textRecordTest, mtmsEqualityIsBounded)
         bytes_t b;
         bool equal;
     } const cases[] = {
-        {"same texts", textBytes(std::string("9125F2A\0\0" "0212345\0", 17)),
-         textBytes(std::string("9125F2A\0\0" "0212345\0", 17)), true},
+        {"same texts",
+         textBytes(std::string("9125F2A\0\0"
+                               "0212345\0",
+                               17)),
+         textBytes(std::string("9125F2A\0\0"
+                               "0212345\0",
+                               17)),
+         true},
         {"terminator bytes differ", textBytes("9125-F2AX0212345Y"), textBytes("9125-F2AQ0212345Z"), true},
-        {"bytes behind a common NUL differ", textBytes(std::string("ABC\0XXXXX" "01\0YYYYY", 17)),
-         textBytes(std::string("ABC\0ZZZZZ" "01\0QQQQQ", 17)), true},
+        {"bytes behind a common NUL differ",
+         textBytes(std::string("ABC\0XXXXX"
+                               "01\0YYYYY",
+                               17)),
+         textBytes(std::string("ABC\0ZZZZZ"
+                               "01\0QQQQQ",
+                               17)),
+         true},
         {"tm differs at its last character", textBytes("9125-F2AX0212345Y"), textBytes("9125-F2BX0212345Y"), false},
         {"se differs at its last character", textBytes("9125-F2AX0212345Y"), textBytes("9125-F2AX0212346Y"), false},
-        {"one tm is a prefix of the other", textBytes(std::string("ABC\0\0\0\0\0\0" "01\0\0\0\0\0\0", 17)),
-         textBytes(std::string("ABCD\0\0\0\0\0" "01\0\0\0\0\0\0", 17)), false},
-        {"se differs", textBytes(std::string("ABC\0\0\0\0\0\0" "01\0\0\0\0\0\0", 17)),
-         textBytes(std::string("ABC\0\0\0\0\0\0" "02\0\0\0\0\0\0", 17)), false},
+        {"one tm is a prefix of the other",
+         textBytes(std::string("ABC\0\0\0\0\0\0"
+                               "01\0\0\0\0\0\0",
+                               17)),
+         textBytes(std::string("ABCD\0\0\0\0\0"
+                               "01\0\0\0\0\0\0",
+                               17)),
+         false},
+        {"se differs",
+         textBytes(std::string("ABC\0\0\0\0\0\0"
+                               "01\0\0\0\0\0\0",
+                               17)),
+         textBytes(std::string("ABC\0\0\0\0\0\0"
+                               "02\0\0\0\0\0\0",
+                               17)),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,14 +509,16 @@ struct recordTypeName {
 };
 
 template <typename T>
-class recordTypeTest : public ::testing::Test {};
+class recordTypeTest : public ::testing::Test {
+};
 
 using recordTypes = ::testing::Types<mtms, fru_stanza, riser_vpd_t, smaVPD, chassisVPD, bpaVPD>;
 TYPED_TEST_SUITE(recordTypeTest, recordTypes, recordTypeName);
 
 // A riser has no constructor of its own; chassisVPD() sets its 16 risers.
 template <typename T>
-class recordDefaultTest : public ::testing::Test {};
+class recordDefaultTest : public ::testing::Test {
+};
 
 using constructedTypes = ::testing::Types<mtms, fru_stanza, smaVPD, chassisVPD, bpaVPD>;
 TYPED_TEST_SUITE(recordDefaultTest, constructedTypes, recordTypeName);
@@ -584,7 +608,7 @@ void expectLayout(const std::vector<layoutCase_t<T>>& cases)
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST(tableRecordTest, recordSizes)
 {
@@ -768,8 +792,7 @@ TEST(tableRecordTest, riserStructIsAssignedFromItsElement)
     const bytes_t before = scratch::bytesOf(riser);
     EXPECT_EQ(chassis.getRiserStruct(riser, 5), 0);
     const bytes_t expected = expectedAssignment(
-        layoutOf<riser_vpd_t>(),
-        bytes_t(rawBytes(chassis) + 336 + 600, rawBytes(chassis) + 336 + 720), before);
+        layoutOf<riser_vpd_t>(), bytes_t(rawBytes(chassis) + 336 + 600, rawBytes(chassis) + 336 + 720), before);
     EXPECT_EQ(scratch::bytesOf(riser), expected);
     EXPECT_EQ(riser.nbr1.toInt(), 0x2500C030u);
     EXPECT_EQ(riser.port1, -1);
@@ -781,12 +804,11 @@ TEST(tableRecordTest, riserStructIsAssignedFromItsElement)
 TEST(tableRecordTest, defaultSmaText)
 {
     smaVPD sma;
-    EXPECT_EQ(textOf(sma),
-              "location id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
-              "sma fru:           \n"
-              "CEC_mtms:    *\n"
-              "neighbor_id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
-              "timestamp: \n");
+    EXPECT_EQ(textOf(sma), "location id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
+                           "sma fru:           \n"
+                           "CEC_mtms:    *\n"
+                           "neighbor_id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
+                           "timestamp: \n");
 }
 
 TEST(tableRecordTest, filledSmaText)
@@ -799,12 +821,11 @@ TEST(tableRecordTest, filledSmaText)
     sma.setCECmtms(cec);
     sma.setNeighborid(loc_id_t(1, 1, SMA, 12, 3, 4));
     sma.setTimestamp(MARK_TIMESTAMP);
-    EXPECT_EQ(textOf(sma),
-              "location id:  nwk 1 plane 0 type 1 frame 12 slot 3 chip 5 \n"
-              "sma fru:     SMA adapter 12R8866 H12345 44V1234 YL10JA12345 28E5 YL1012345678901\n"
-              "CEC_mtms:    9125F2A*0212345\n"
-              "neighbor_id:  nwk 1 plane 1 type 1 frame 12 slot 3 chip 4 \n"
-              "timestamp: Mon Dec 22 10:00:00 2025 UTC\n");
+    EXPECT_EQ(textOf(sma), "location id:  nwk 1 plane 0 type 1 frame 12 slot 3 chip 5 \n"
+                           "sma fru:     SMA adapter 12R8866 H12345 44V1234 YL10JA12345 28E5 YL1012345678901\n"
+                           "CEC_mtms:    9125F2A*0212345\n"
+                           "neighbor_id:  nwk 1 plane 1 type 1 frame 12 slot 3 chip 4 \n"
+                           "timestamp: Mon Dec 22 10:00:00 2025 UTC\n");
 }
 
 TEST(tableRecordTest, timestampPrintsItsPrintablePrefix)
@@ -823,13 +844,12 @@ TEST(tableRecordTest, timestampPrintsItsPrintablePrefix)
         ASSERT_EQ(c.raw.size(), 28u);
         smaVPD sma;
         std::memcpy(sma.getTimestamp(), c.raw.data(), 28);
-        EXPECT_EQ(textOf(sma),
-                  std::string("location id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
-                              "sma fru:           \n"
-                              "CEC_mtms:    *\n"
-                              "neighbor_id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
-                              "timestamp: ") +
-                      c.shown + "\n");
+        EXPECT_EQ(textOf(sma), std::string("location id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
+                                           "sma fru:           \n"
+                                           "CEC_mtms:    *\n"
+                                           "neighbor_id:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0 \n"
+                                           "timestamp: ") +
+                                   c.shown + "\n");
     }
 }
 
@@ -852,33 +872,30 @@ TEST(tableRecordTest, chassisText)
     chassis.setRiser(fru_stanza("Riser 15", "", "", "", "", "", ""), 15);
     chassis.setTimestamp("2025-12-22T10:00:00Z");
 
-    std::string expected =
-        "location id:  nwk 1 plane 0 type 5 frame 12 slot 3 chip 0 \n"
-        "switch mtms:\n"
-        " 7874-240*1012345\n"
-        "switch fru: \n"
-        " Switch chassis      \n"
-        "dca1 fru: \n"
-        " DCA 1      \n"
-        "dca2 fru: \n"
-        " DCA 2      \n"
-        "riser card data include neighbor info:  \n"
-        "\n"
-        "neighbor1:  nwk 1 plane 0 type 1 frame 20 slot 2 chip 0  port 3\n"
-        "neighbor2:  nwk 1 plane 1 type 1 frame 20 slot 2 chip 1  port -1\n"
-        "riser fru: Riser 0      \n";
+    std::string expected = "location id:  nwk 1 plane 0 type 5 frame 12 slot 3 chip 0 \n"
+                           "switch mtms:\n"
+                           " 7874-240*1012345\n"
+                           "switch fru: \n"
+                           " Switch chassis      \n"
+                           "dca1 fru: \n"
+                           " DCA 1      \n"
+                           "dca2 fru: \n"
+                           " DCA 2      \n"
+                           "riser card data include neighbor info:  \n"
+                           "\n"
+                           "neighbor1:  nwk 1 plane 0 type 1 frame 20 slot 2 chip 0  port 3\n"
+                           "neighbor2:  nwk 1 plane 1 type 1 frame 20 slot 2 chip 1  port -1\n"
+                           "riser fru: Riser 0      \n";
     for (int i = 1; i <= 14; ++i)
-        expected +=
-            "\n"
-            "neighbor1:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0  port 0\n"
-            "neighbor2:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0  port 0\n"
-            "riser fru:       \n";
-    expected +=
-        "\n"
-        "neighbor1:  nwk 2 plane 0 type 1 frame 21 slot 4 chip 7  port -1\n"
-        "neighbor2:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0  port 12\n"
-        "riser fru: Riser 15      \n"
-        "2025-12-22T10:00:00Z\n";
+        expected += "\n"
+                    "neighbor1:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0  port 0\n"
+                    "neighbor2:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0  port 0\n"
+                    "riser fru:       \n";
+    expected += "\n"
+                "neighbor1:  nwk 2 plane 0 type 1 frame 21 slot 4 chip 7  port -1\n"
+                "neighbor2:  nwk 0 plane 0 type 0 frame 0 slot 0 chip 0  port 12\n"
+                "riser fru: Riser 15      \n"
+                "2025-12-22T10:00:00Z\n";
     EXPECT_EQ(textOf(chassis), expected);
 }
 
@@ -905,26 +922,25 @@ TEST(tableRecordTest, bpaTextSeparatesItsTwoGroupsDifferently)
         bpa.setBpr2(bpr2, i);
         bpa.setBpd2(bpd2, i);
     }
-    EXPECT_EQ(textOf(bpa),
-              "location id:    nwk 1 plane 0 type 3 frame 12 slot 0 chip 0 \n"
-              "frame mtms:    9458-100*99200G1\n"
-              "bpa1:  \n"
-              "bpc fru:       BPC A      \n"
-              "bpr fru:       BPR A0       \n"
-              "bpr fru:       BPR A1       \n"
-              "bpr fru:       BPR A2       \n"
-              "bpd fru:       BPD A0       \n"
-              "bpd fru:       BPD A1       \n"
-              "bpd fru:       BPD A2       \n"
-              "bpa2: \n"
-              "bpc fru:      BPC B      \n"
-              "bpr fru:       BPR B0       \n"
-              "bpr fru:       BPR B1       \n"
-              "bpr fru:       BPR B2       \n"
-              "bpd fru:       BPD B0       \n"
-              "bpd fru:       BPD B1       \n"
-              "bpd fru:       BPD B2       \n"
-              "Mon Dec 22 10:00:00 2025 UTC\n");
+    EXPECT_EQ(textOf(bpa), "location id:    nwk 1 plane 0 type 3 frame 12 slot 0 chip 0 \n"
+                           "frame mtms:    9458-100*99200G1\n"
+                           "bpa1:  \n"
+                           "bpc fru:       BPC A      \n"
+                           "bpr fru:       BPR A0       \n"
+                           "bpr fru:       BPR A1       \n"
+                           "bpr fru:       BPR A2       \n"
+                           "bpd fru:       BPD A0       \n"
+                           "bpd fru:       BPD A1       \n"
+                           "bpd fru:       BPD A2       \n"
+                           "bpa2: \n"
+                           "bpc fru:      BPC B      \n"
+                           "bpr fru:       BPR B0       \n"
+                           "bpr fru:       BPR B1       \n"
+                           "bpr fru:       BPR B2       \n"
+                           "bpd fru:       BPD B0       \n"
+                           "bpd fru:       BPD B1       \n"
+                           "bpd fru:       BPD B2       \n"
+                           "Mon Dec 22 10:00:00 2025 UTC\n");
 }
 
 TEST(tableRecordTest, gapBytesChangeNoTextAndNoComparison)

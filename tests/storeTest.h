@@ -86,7 +86,7 @@ inline bytes_t slice(const bytes_t& bytes, std::size_t from, std::size_t count)
     return bytes_t(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(from + count));
 }
 
-} // namespace storeTestSupport
+}  // namespace storeTestSupport
 
 class storeTest : public scratchTest {
 protected:
@@ -128,10 +128,7 @@ protected:
         EXPECT_TRUE(r.dataIsNull);
     }
 
-    void expectNoReport()
-    {
-        EXPECT_TRUE(trace.reports().empty()) << "first: " << trace.reports()[0].message;
-    }
+    void expectNoReport() { EXPECT_TRUE(trace.reports().empty()) << "first: " << trace.reports()[0].message; }
 
     std::unique_ptr<vpdDB> db;
 };

@@ -10,8 +10,8 @@
 
 const tableKind_t SMA_KIND = {"sma", scratch::SMA_FILE, "smaTbl", 160, SMA, true, 108, 132, SMA_TABLE};
 const tableKind_t BPA_KIND = {"bpa", scratch::BPA_FILE, "bpaTbl", 1508, BPA, false, 32, 4, BPA_TABLE};
-const tableKind_t CHASSIS_KIND = {"chassis", scratch::CHASSIS_FILE, "chassisTbl", 2284, CHASSIS, false, 4, 2256,
-                                  CHASSIS_TABLE};
+const tableKind_t CHASSIS_KIND = {"chassis", scratch::CHASSIS_FILE, "chassisTbl", 2284, CHASSIS, false, 4,
+                                  2256,      CHASSIS_TABLE};
 const tableKind_t* const ALL_KINDS[3] = {&SMA_KIND, &BPA_KIND, &CHASSIS_KIND};
 
 namespace tableModel {
@@ -134,8 +134,8 @@ int listResult(const std::vector<bytes_t>& expected)
 // A query that assigns one record: with a match, the location word and the 28
 // timestamp bytes are copied whole; without one, the target keeps every byte.
 template <typename Record>
-void expectAssigned(const tableKind_t& kind, int rc, const Record& target, const bytes_t& before,
-                    const bytes_t* first, const char* what)
+void expectAssigned(const tableKind_t& kind, int rc, const Record& target, const bytes_t& before, const bytes_t* first,
+                    const char* what)
 {
     const bytes_t after = scratch::bytesOf(target);
     if (first == nullptr) {
@@ -304,7 +304,7 @@ int checkChassis(vpdDB& db, const std::vector<bytes_t>& records)
     return queries;
 }
 
-} // namespace
+}  // namespace
 
 bytes_t filledRecord(const tableKind_t& kind, loc_id_t where, unsigned int seq)
 {
@@ -381,8 +381,9 @@ int expectQueriesMatchFile(vpdDB& db, const tableKind_t& kind, const bytes_t& fi
     // The dump: its header line, then one text per whole record, each starting with its location.
     const std::string text = dump(db, kind.table);
     ++queries;
-    const char* header = kind.type == SMA ? "show SMA table:\n" : kind.type == BPA ? "show BPA table:\n"
-                                                                                   : "show chassis table:\n";
+    const char* header = kind.type == SMA   ? "show SMA table:\n"
+                         : kind.type == BPA ? "show BPA table:\n"
+                                            : "show chassis table:\n";
     EXPECT_EQ(text.compare(0, std::strlen(header), header), 0) << "showVPD header";
     std::size_t printed = 0;
     std::istringstream lines(text);
@@ -396,4 +397,4 @@ int expectQueriesMatchFile(vpdDB& db, const tableKind_t& kind, const bytes_t& fi
     return queries;
 }
 
-} // namespace tableModel
+}  // namespace tableModel

@@ -43,10 +43,22 @@ namespace tableModel {
 
 // The little-endian 32-bit word at byte at.
 std::uint32_t wordAt(const bytes_t& bytes, std::size_t at);
-inline unsigned int chipOf(std::uint32_t word) { return word & 0xFu; }
-inline unsigned int cageOf(std::uint32_t word) { return (word >> 4) & 0xFFu; }
-inline unsigned int frameOf(std::uint32_t word) { return (word >> 12) & 0xFFFu; }
-inline unsigned int networkOf(std::uint32_t word) { return word >> 29; }
+inline unsigned int chipOf(std::uint32_t word)
+{
+    return word & 0xFu;
+}
+inline unsigned int cageOf(std::uint32_t word)
+{
+    return (word >> 4) & 0xFFu;
+}
+inline unsigned int frameOf(std::uint32_t word)
+{
+    return (word >> 12) & 0xFFFu;
+}
+inline unsigned int networkOf(std::uint32_t word)
+{
+    return word >> 29;
+}
 // The fields that make two locations one record of the table.
 std::uint32_t keyOf(const tableKind_t& kind, std::uint32_t word);
 
@@ -69,6 +81,6 @@ std::string dump(vpdDB& db, table_t table);
 // what the whole records of file give. Returns the number of queries run.
 int expectQueriesMatchFile(vpdDB& db, const tableKind_t& kind, const bytes_t& file);
 
-} // namespace tableModel
+}  // namespace tableModel
 
 #endif

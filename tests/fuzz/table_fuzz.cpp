@@ -190,7 +190,7 @@ vpdDB* freshStore()
     return store;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

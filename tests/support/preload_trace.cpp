@@ -19,7 +19,7 @@ void logLine(const char* mode, const char* line)
     }
 }
 
-} // namespace
+}  // namespace
 
 Traceit::Traceit()
 {
