@@ -25,7 +25,7 @@ public:
     bpaVPD& operator=(const bpaVPD& other)
     {
         loc_id = other.loc_id;
-        std::memcpy(timestamp, other.timestamp, sizeof timestamp);
+        std::memmove(timestamp, other.timestamp, sizeof timestamp);  // safe when other is *this
         frame_mtms = other.frame_mtms;
         bpc1_fru = other.bpc1_fru;
         for (int i = 0; i < UNITS; ++i)

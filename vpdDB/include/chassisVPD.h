@@ -53,7 +53,7 @@ public:
         dca2_fru = other.dca2_fru;
         for (int i = 0; i < RISERS; ++i)
             riser[i] = other.riser[i];
-        std::memcpy(timestamp, other.timestamp, sizeof timestamp);
+        std::memmove(timestamp, other.timestamp, sizeof timestamp);  // safe when other is *this
         return *this;
     }
 

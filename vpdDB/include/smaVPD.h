@@ -25,7 +25,7 @@ public:
         sma_fru = other.sma_fru;
         cec_mtms = other.cec_mtms;
         neighbor_id = other.neighbor_id;
-        std::memcpy(timestamp, other.timestamp, sizeof timestamp);
+        std::memmove(timestamp, other.timestamp, sizeof timestamp);  // safe when other is *this
         return *this;
     }
 
