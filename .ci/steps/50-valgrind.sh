@@ -12,6 +12,9 @@ apt-get install -y -q --no-install-recommends cmake make g++ libgtest-dev valgri
 cmake -S . -B build-valgrind -DVPD_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-valgrind -j "$(nproc)"
 
-ctest --test-dir build-valgrind -T memcheck -j "$(nproc)" --output-on-failure \
+# Left out: the tables beyond 4 GiB (gigabytes of zeros through memcheck show
+# nothing the small tables do not) and the package test, which runs CMake and the
+# compiler rather than the library.
+ctest --test-dir build-valgrind -T memcheck -j "$(nproc)" --output-on-failure -E 'bigTableTest|package' \
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
     --overwrite "MemoryCheckCommandOptions=--error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect --track-origins=yes"
