@@ -27,13 +27,21 @@ function(vpd_add_store_library name data_dir)
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpdDB.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/tableStream.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpd_report.cpp)
+  # Installed, the public headers share one folder, include/vpdDB/: clients write <vpdDB/vpdDB.h>.
   target_include_directories(${name}
     PUBLIC
       $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/vpdDB/include>
       $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/common/include>
       $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/usr/include>
+      $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${PROJECT_SOURCE_DIR}/vpdDB/src)
   target_compile_definitions(${name} PRIVATE VPD_DATA_DIR="${dir}")
+  # Clients link libvpdDB.so.1; the data directory is kept on the target for the
+  # programs that read the table files themselves (vpdtool check and export).
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    VPD_DATA_DIR "${dir}")
   # The trace library stays a library of its own, so that a program can put its own in front.
   target_link_libraries(${name} PUBLIC trace)
   vpd_set_warnings(${name})

@@ -72,4 +72,4 @@ bytes_t sourceData(const std::string& file)
     return readPath(std::string(VPD_TEST_SOURCE_DATA) + "/" + file);
 }
 
-} // namespace scratch
+}  // namespace scratch

@@ -38,7 +38,7 @@ bytes_t concat(const std::vector<bytes_t>& parts);
 // A golden file of the tests' data folder.
 bytes_t sourceData(const std::string& file);
 
-} // namespace scratch
+}  // namespace scratch
 
 // A fixture with an empty data directory and a trace recorder.
 class scratchTest : public ::testing::Test {

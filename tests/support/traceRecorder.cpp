@@ -1,6 +1,8 @@
 #include "traceRecorder.h"
 
-traceRecorder::traceRecorder() : previous(setTraceSink(&traceRecorder::record, this)) {}
+traceRecorder::traceRecorder() : previous(setTraceSink(&traceRecorder::record, this))
+{
+}
 
 traceRecorder::~traceRecorder()
 {

@@ -6,7 +6,7 @@
 namespace {
 traceSink_t currentSink = nullptr;
 void* currentContext = nullptr;
-}
+}  // namespace
 
 traceSink_t setTraceSink(traceSink_t sink, void* context)
 {
@@ -27,10 +27,10 @@ int Traceit::Trace(unsigned int detail_level, unsigned char trace_type, char* en
 {
     if (currentSink == nullptr)
         return 0;
-    const traceReport_t report = {detail_level, trace_type,   entity_id,   location_id,
-                                  port_number,  application_name, file_name, file_version,
-                                  line_number,  host_name,    tod,         application_timestamp,
-                                  bpa_timestamp, data_length, data,        message};
+    const traceReport_t report = {detail_level,  trace_type,       entity_id, location_id,
+                                  port_number,   application_name, file_name, file_version,
+                                  line_number,   host_name,        tod,       application_timestamp,
+                                  bpa_timestamp, data_length,      data,      message};
     currentSink(report, currentContext);
     return 0;
 }

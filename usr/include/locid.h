@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <ostream>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "table files hold the little-endian image of each record");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "table files hold the little-endian image of each record");
 
 // The kinds of device a location can name; only SMA, BPA and CHASSIS have a table.
 enum dev_type_t : int {
@@ -18,7 +17,7 @@ enum dev_type_t : int {
     DCA = 4,
     CHASSIS = 5,
     BOARD = 6,
-    RISER = 7
+    RISER = 7,
 };
 
 // The fields live at fixed bit positions of one word, from bit 0 up:
@@ -28,10 +27,10 @@ enum dev_type_t : int {
 class loc_id_t {
 public:
     loc_id_t() : word(0) {}
-    explicit loc_id_t(unsigned int value) : word(value) {}
+    loc_id_t(unsigned int value) : word(value) {}  // callers pass 0 for "no particular device"
     // Fields from the most significant down, the order of the text form.
-    loc_id_t(unsigned int network, unsigned int plane, unsigned int type,
-             unsigned int frame, unsigned int cage, unsigned int chip)
+    loc_id_t(unsigned int network, unsigned int plane, unsigned int type, unsigned int frame, unsigned int cage,
+             unsigned int chip)
         : word(0)
     {
         setNetwork(network);
@@ -95,8 +94,8 @@ static_assert(alignof(loc_id_t) == 4, "a location aligns the records to 4 bytes"
 // " nwk 1 plane 0 type 5 frame 12 slot 3 chip 0 ": every field with its label, no end of line.
 inline std::ostream& operator<<(std::ostream& os, const loc_id_t& id)
 {
-    os << " nwk " << id.getNetwork() << " plane " << id.getPlane() << " type " << id.getType()
-       << " frame " << id.getFrame() << " slot " << id.getCage() << " chip " << id.getChip() << " ";
+    os << " nwk " << id.getNetwork() << " plane " << id.getPlane() << " type " << id.getType() << " frame "
+       << id.getFrame() << " slot " << id.getCage() << " chip " << id.getChip() << " ";
     return os;
 }
 

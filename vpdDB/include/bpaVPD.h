@@ -25,7 +25,7 @@ public:
     bpaVPD& operator=(const bpaVPD& other)
     {
         loc_id = other.loc_id;
-        std::memcpy(timestamp, other.timestamp, sizeof timestamp);
+        std::memmove(timestamp, other.timestamp, sizeof timestamp);  // safe when other is *this
         frame_mtms = other.frame_mtms;
         bpc1_fru = other.bpc1_fru;
         for (int i = 0; i < UNITS; ++i)
@@ -42,7 +42,10 @@ public:
 
     void setLocid(loc_id_t id) { loc_id = id; }
     // At most 28 characters, up to a NUL; the rest of the field is NUL.
-    void setTimestamp(const char* text) { vpdText::setField(timestamp, TIMESTAMP_SIZE, TIMESTAMP_SIZE, text, TIMESTAMP_SIZE); }
+    void setTimestamp(const char* text)
+    {
+        vpdText::setField(timestamp, TIMESTAMP_SIZE, TIMESTAMP_SIZE, text, TIMESTAMP_SIZE);
+    }
     void setMtms(const mtms& m) { frame_mtms = m; }
     void setBpc1(const fru_stanza& fru) { bpc1_fru = fru; }
     void setBpc2(const fru_stanza& fru) { bpc2_fru = fru; }
@@ -78,10 +81,7 @@ private:
         if (isUnit(i))
             units[i] = fru;
     }
-    static fru_stanza getUnit(const fru_stanza (&units)[UNITS], int i)
-    {
-        return isUnit(i) ? units[i] : fru_stanza();
-    }
+    static fru_stanza getUnit(const fru_stanza (&units)[UNITS], int i) { return isUnit(i) ? units[i] : fru_stanza(); }
 
     static void layoutChecks()
     {
@@ -98,16 +98,16 @@ private:
         static_assert(offsetof(bpaVPD, frame_mtms) + sizeof(mtms) == KEY_BYTES, "key bytes");
     }
 
-    loc_id_t loc_id;                // location of the BPA
-    char timestamp[28];             // text, no terminator byte of its own; second, not last
-    mtms frame_mtms;                // type-model-serial of the frame
-    fru_stanza bpc1_fru;            // BPC of BPA 1
-    fru_stanza bpr1_fru[UNITS];     // BPRs of BPA 1
-    fru_stanza bpd1_fru[UNITS];     // BPDs of BPA 1
-    fru_stanza bpc2_fru;            // BPC of BPA 2
-    fru_stanza bpr2_fru[UNITS];     // BPRs of BPA 2
-    fru_stanza bpd2_fru[UNITS];     // BPDs of BPA 2
-    [[maybe_unused]] char gap[3];                    // rounds the record to 4 bytes; no meaning
+    loc_id_t loc_id;               // location of the BPA
+    char timestamp[28];            // text, no terminator byte of its own; second, not last
+    mtms frame_mtms;               // type-model-serial of the frame
+    fru_stanza bpc1_fru;           // BPC of BPA 1
+    fru_stanza bpr1_fru[UNITS];    // BPRs of BPA 1
+    fru_stanza bpd1_fru[UNITS];    // BPDs of BPA 1
+    fru_stanza bpc2_fru;           // BPC of BPA 2
+    fru_stanza bpr2_fru[UNITS];    // BPRs of BPA 2
+    fru_stanza bpd2_fru[UNITS];    // BPDs of BPA 2
+    [[maybe_unused]] char gap[3];  // rounds the record to 4 bytes; no meaning
 };
 
 static_assert(sizeof(bpaVPD) == bpaVPD::SIZE, "a BPA record is 1508 bytes on file");
@@ -118,13 +118,15 @@ inline std::ostream& operator<<(std::ostream& os, const bpaVPD& bpa)
 {
     os << "location id:   " << bpa.loc_id << "\n";
     os << "frame mtms:    " << bpa.frame_mtms << "\n";
-    os << "bpa1: " << " \n";
+    os << "bpa1: "
+       << " \n";
     os << "bpc fru:       " << bpa.bpc1_fru << "\n";
     for (const fru_stanza& fru : bpa.bpr1_fru)
         os << "bpr fru:       " << fru << " \n";
     for (const fru_stanza& fru : bpa.bpd1_fru)
         os << "bpd fru:       " << fru << " \n";
-    os << "bpa2: " << "\n";
+    os << "bpa2: "
+       << "\n";
     os << "bpc fru:      " << bpa.bpc2_fru << "\n";
     for (const fru_stanza& fru : bpa.bpr2_fru)
         os << "bpr fru:       " << fru << " \n";

@@ -14,11 +14,11 @@
 
 // One riser card with the devices it connects, 120 bytes, no gaps.
 struct riser_vpd_t {
-    loc_id_t nbr1;          // first neighbour
-    int port1;              // port towards the first neighbour
-    loc_id_t nbr2;          // second neighbour
-    int port2;              // port towards the second neighbour
-    fru_stanza riser_fru;   // VPD of the riser card
+    loc_id_t nbr1;         // first neighbour
+    int port1;             // port towards the first neighbour
+    loc_id_t nbr2;         // second neighbour
+    int port2;             // port towards the second neighbour
+    fru_stanza riser_fru;  // VPD of the riser card
 };
 
 static_assert(sizeof(riser_vpd_t) == 120, "a riser is 120 bytes on file");
@@ -53,13 +53,16 @@ public:
         dca2_fru = other.dca2_fru;
         for (int i = 0; i < RISERS; ++i)
             riser[i] = other.riser[i];
-        std::memcpy(timestamp, other.timestamp, sizeof timestamp);
+        std::memmove(timestamp, other.timestamp, sizeof timestamp);  // safe when other is *this
         return *this;
     }
 
     void setLocid(loc_id_t id) { loc_id = id; }
     // At most 28 characters, up to a NUL; the rest of the field is NUL.
-    void setTimestamp(const char* text) { vpdText::setField(timestamp, TIMESTAMP_SIZE, TIMESTAMP_SIZE, text, TIMESTAMP_SIZE); }
+    void setTimestamp(const char* text)
+    {
+        vpdText::setField(timestamp, TIMESTAMP_SIZE, TIMESTAMP_SIZE, text, TIMESTAMP_SIZE);
+    }
     void setSWmtms(const mtms& m) { sw_mtms = m; }
     void setSWfru(const fru_stanza& fru) { sw_fru = fru; }
     void setDca1(const fru_stanza& fru) { dca1_fru = fru; }
@@ -132,14 +135,14 @@ private:
         static_assert(offsetof(chassisVPD, sw_mtms) + sizeof(mtms) == KEY_BYTES, "key bytes");
     }
 
-    loc_id_t loc_id;             // location of the switch chassis
-    mtms sw_mtms;                // type-model-serial of the switch
-    fru_stanza sw_fru;           // VPD of the switch
-    fru_stanza dca1_fru;         // VPD of the first DCA
-    fru_stanza dca2_fru;         // VPD of the second DCA
-    [[maybe_unused]] char gap[3];                 // aligns the risers; no meaning
-    riser_vpd_t riser[RISERS];   // riser card i at offset 336 + 120 * i
-    char timestamp[28];          // text, no terminator byte of its own
+    loc_id_t loc_id;               // location of the switch chassis
+    mtms sw_mtms;                  // type-model-serial of the switch
+    fru_stanza sw_fru;             // VPD of the switch
+    fru_stanza dca1_fru;           // VPD of the first DCA
+    fru_stanza dca2_fru;           // VPD of the second DCA
+    [[maybe_unused]] char gap[3];  // aligns the risers; no meaning
+    riser_vpd_t riser[RISERS];     // riser card i at offset 336 + 120 * i
+    char timestamp[28];            // text, no terminator byte of its own
 };
 
 static_assert(sizeof(chassisVPD) == chassisVPD::SIZE, "a switch chassis record is 2284 bytes on file");
@@ -151,7 +154,8 @@ inline std::ostream& operator<<(std::ostream& os, const chassisVPD& sw)
     os << "switch fru: \n " << sw.sw_fru << "\n";
     os << "dca1 fru: \n " << sw.dca1_fru << "\n";
     os << "dca2 fru: \n " << sw.dca2_fru << "\n";
-    os << "riser card data include neighbor info:  " << "\n";
+    os << "riser card data include neighbor info:  "
+       << "\n";
     for (const riser_vpd_t& r : sw.riser) {
         os << "\nneighbor1: " << r.nbr1 << " port " << r.port1 << "\nneighbor2: " << r.nbr2 << " port " << r.port2
            << "\nriser fru: " << r.riser_fru << "\n";

@@ -22,8 +22,8 @@ public:
         std::memset(yl, 0, sizeof yl);
     }
     // Each text is cut at its field's capacity; a null text leaves its field empty.
-    fru_stanza(const char* ds_text, const char* pn_text, const char* ec_text, const char* fn_text,
-               const char* sn_text, const char* cc_text, const char* yl_text)
+    fru_stanza(const char* ds_text, const char* pn_text, const char* ec_text, const char* fn_text, const char* sn_text,
+               const char* cc_text, const char* yl_text)
     {
         setDS(ds_text, DS_CAP);
         setPN(pn_text, PN_CAP);

@@ -17,19 +17,24 @@ public:
         setTM(type_model, TM_CAP);
         setSE(serial, SE_CAP);
     }
-    // One text "TTTTMMM*SSSSSSS", the form the printer writes; a text without "*" is the type-model alone.
-    explicit mtms(const char* text)
+    // One text "TTTTMMMM*SSSSSSS", the form the printer writes: at most 8 characters,
+    // a "*", at most 7 characters. It is read up to its first NUL and never past its
+    // 16th byte, so a field copied out of a record without its NUL is safe to pass.
+    // A text with no "*" among its first 9 characters is the type-model alone.
+    mtms(const char* text)
     {
         clear();
         if (text == nullptr)
             return;
-        const char* star = std::strchr(text, '*');
-        if (star == nullptr) {
+        std::size_t star = 0;
+        while (star <= TM_CAP && text[star] != '\0' && text[star] != '*')
+            ++star;
+        if (star > TM_CAP || text[star] != '*') {
             setTM(text, TM_CAP);
             return;
         }
-        setTM(text, static_cast<int>(star - text));
-        setSE(star + 1, SE_CAP);
+        setTM(text, static_cast<int>(star));
+        setSE(text + star + 1, SE_CAP);
     }
     mtms(const mtms&) = default;
 

@@ -25,14 +25,17 @@ public:
         sma_fru = other.sma_fru;
         cec_mtms = other.cec_mtms;
         neighbor_id = other.neighbor_id;
-        std::memcpy(timestamp, other.timestamp, sizeof timestamp);
+        std::memmove(timestamp, other.timestamp, sizeof timestamp);  // safe when other is *this
         return *this;
     }
 
     void setLocid(loc_id_t id) { loc_id = id; }
     void setNeighborid(loc_id_t id) { neighbor_id = id; }
     // At most 28 characters, up to a NUL; the rest of the field is NUL.
-    void setTimestamp(const char* text) { vpdText::setField(timestamp, TIMESTAMP_SIZE, TIMESTAMP_SIZE, text, TIMESTAMP_SIZE); }
+    void setTimestamp(const char* text)
+    {
+        vpdText::setField(timestamp, TIMESTAMP_SIZE, TIMESTAMP_SIZE, text, TIMESTAMP_SIZE);
+    }
     void setCECmtms(const mtms& m) { cec_mtms = m; }
     void setSmafru(const fru_stanza& fru) { sma_fru = fru; }
 
@@ -62,12 +65,12 @@ private:
         static_assert(offsetof(smaVPD, loc_id) + sizeof(loc_id_t) == KEY_BYTES, "key bytes");
     }
 
-    loc_id_t loc_id;         // location of the SMA
-    fru_stanza sma_fru;      // VPD of the SMA
-    mtms cec_mtms;           // type-model-serial of the CEC that holds it
-    [[maybe_unused]] char gap[3];             // aligns neighbor_id; no meaning
-    loc_id_t neighbor_id;    // location of the SMA's neighbour
-    char timestamp[28];      // text, no terminator byte of its own
+    loc_id_t loc_id;               // location of the SMA
+    fru_stanza sma_fru;            // VPD of the SMA
+    mtms cec_mtms;                 // type-model-serial of the CEC that holds it
+    [[maybe_unused]] char gap[3];  // aligns neighbor_id; no meaning
+    loc_id_t neighbor_id;          // location of the SMA's neighbour
+    char timestamp[28];            // text, no terminator byte of its own
 };
 
 static_assert(sizeof(smaVPD) == smaVPD::SIZE, "an SMA record is 160 bytes on file");

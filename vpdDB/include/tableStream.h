@@ -45,7 +45,7 @@ public:
     // Writes size bytes at byte pos of the file; false when not all of them reached it.
     bool writeRecord(std::int64_t pos, const void* record, std::size_t size);
 
-    static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+    static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
     // The first read after a rewind asks for this much, each later one for twice as
     // much up to BUFFER_SIZE: a look-up that stops at one of the first records does
     // not pay for filling the whole buffer, and a long scan soon reads in full chunks.
@@ -57,11 +57,11 @@ private:
     const char* nextRecordAfterRefill(std::size_t size);
 
     int fd;
-    char* buffer;                // BUFFER_SIZE bytes, page aligned
-    std::int64_t bufferStart;    // file offset of buffer[0]
-    std::size_t bufferFill;      // bytes of the file held in buffer
-    std::size_t bufferNext;      // next unread byte in buffer
-    std::size_t readAhead;       // bytes the next refill asks for
+    char* buffer;              // BUFFER_SIZE bytes, page aligned
+    std::int64_t bufferStart;  // file offset of buffer[0]
+    std::size_t bufferFill;    // bytes of the file held in buffer
+    std::size_t bufferNext;    // next unread byte in buffer
+    std::size_t readAhead;     // bytes the next refill asks for
     bool endOfFile;
     bool failure;
 };

@@ -45,7 +45,7 @@ inline void setField(char* field, std::size_t width, std::size_t capacity, const
 inline std::size_t printableLength(const char* field, std::size_t capacity)
 {
     std::size_t n = 0;
-    while (n < capacity && std::isprint(static_cast<unsigned char>(field[n])))
+    while (n < capacity && std::isprint(static_cast<unsigned char>(field[n])) != 0)
         ++n;
     return n;
 }
@@ -56,6 +56,6 @@ inline void print(std::ostream& os, const char* field, std::size_t capacity)
     os.write(field, static_cast<std::streamsize>(printableLength(field, capacity)));
 }
 
-} // namespace vpdText
+}  // namespace vpdText
 
 #endif

@@ -123,7 +123,8 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
     const char* bytes = static_cast<const char*>(record);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
+        const ssize_t put =
+            ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
         if (put > 0) {
             done += static_cast<std::size_t>(put);
             continue;

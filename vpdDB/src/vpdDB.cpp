@@ -1,5 +1,6 @@
 #include "vpdDB.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -101,7 +102,7 @@ void dumpTable(tableStream& table, const char* header, const char* emptyMessage)
         traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "%s", emptyMessage);
 }
 
-} // namespace
+}  // namespace
 
 // ---- Lifecycle ----------------------------------------------------------------
 
@@ -129,13 +130,18 @@ vpdDB::~vpdDB()
     smaTbl.close();
 }
 
-// Moves a readable table to its ".old" name. False only when such a table could
-// not be moved: it must then be neither opened nor emptied, or its records are lost.
+// Moves a readable table to its ".old" name. False when a table is there but was
+// not moved: it must then be neither opened nor emptied, or its records are lost.
 bool vpdDB::renameFiles(const char* table_name)
 {
     std::ifstream inFile(table_name);
-    if (!inFile.good())
-        return true;  // missing or unreadable: left alone
+    if (!inFile.good()) {
+        // Missing or unreadable: left alone. A table that is there although it could
+        // not be looked at (no descriptor or memory to spare) is not opened either,
+        // since the open would empty it.
+        struct stat st;
+        return stat(table_name, &st) != 0 && errno == ENOENT;
+    }
     char fileName[NAME_BUFFER];
     char oldfileName[NAME_BUFFER];
     std::snprintf(fileName, sizeof fileName, "%s", table_name);
@@ -153,7 +159,8 @@ void vpdDB::openTables(bool fresh, const bool may_open[3])
         tableStream& stream;
         const char* path;
         const char* name;
-    } const tables[3] = {{chassisTbl, chassisPath, "chassisTbl"}, {bpaTbl, bpaPath, "bpaTbl"}, {smaTbl, smaPath, "smaTbl"}};
+    } const tables[3] = {
+        {chassisTbl, chassisPath, "chassisTbl"}, {bpaTbl, bpaPath, "bpaTbl"}, {smaTbl, smaPath, "smaTbl"}};
     for (int i = 0; i < 3; ++i) {
         const bool opened = may_open[i] && (fresh ? tables[i].stream.openFresh(tables[i].path)
                                                   : tables[i].stream.openReadOnly(tables[i].path));
@@ -283,8 +290,8 @@ int vpdDB::getBPAvpd(uint frame, uint cage, bpaVPD& bpa_vpd)
 
 int vpdDB::getBPAvpd(mtms frame_mtms, bpaVPD& bpa_vpd)
 {
-    const lookup_t found =
-        assignFirstMatch<bpaVPD>(bpaTbl, [&](const bpaVPD& r) { return r.getMtms() == frame_mtms; }, bpa_vpd);
+    const lookup_t found = assignFirstMatch<bpaVPD>(
+        bpaTbl, [&](const bpaVPD& r) { return r.getMtms() == frame_mtms; }, bpa_vpd);
     if (found == TABLE_EMPTY) {
         traceReport(TRACE_NOTIFY, "getBPAvpd", NO_LOCATION, __LINE__, "The bpa table is empty");
         return 4;
@@ -308,8 +315,7 @@ int vpdDB::getSwitchvpd(uint frame, uint cage, chassisVPD& switch_vpd)
     }
     if (found == NOT_FOUND) {
         traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__,
-                    "The specified frame %d, cage %d is not find in the chassisTable", asSigned(frame),
-                    asSigned(cage));
+                    "The specified frame %d, cage %d is not find in the chassisTable", asSigned(frame), asSigned(cage));
         return 4;
     }
     return 0;

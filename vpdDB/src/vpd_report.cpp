@@ -20,7 +20,7 @@ char sourceFile[] = "vpdDB.cpp";
 char fileVersion[] = "1.3";
 
 static_assert(sizeof applicationName == sizeof RTK_Vpd, "the application name is RTK_Vpd");
-}
+}  // namespace
 
 void traceReport(unsigned int level, const char* entity, loc_id_t location, unsigned int line, const char* format, ...)
 {

@@ -6,7 +6,7 @@
 
 // Formats the message into trace_msg (cut at 255 characters), takes the time of
 // day and sends one report through vpd_tr. Never changes the caller's result.
-void traceReport(unsigned int level, const char* entity, loc_id_t location, unsigned int line, const char* format,
-                 ...) __attribute__((format(printf, 5, 6)));
+void traceReport(unsigned int level, const char* entity, loc_id_t location, unsigned int line, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
 
 #endif

@@ -1,0 +1,22 @@
+// Runs the vpdtool built for the tests as a child process, with its standard
+// input given and its standard output and error captured apart.
+#ifndef TOOLRUNNER_H
+#define TOOLRUNNER_H
+
+#include <string>
+#include <vector>
+
+struct toolRun_t {
+    int status;  // the exit status, or 128 + the signal that ended the child
+    std::string out;
+    std::string err;
+};
+
+struct toolOptions_t {
+    std::string input;             // standard input of the child
+    long long fileSizeLimit = -1;  // RLIMIT_FSIZE of the child, SIGXFSZ ignored; -1: none
+};
+
+toolRun_t runTool(const std::vector<std::string>& args, const toolOptions_t& options = toolOptions_t());
+
+#endif

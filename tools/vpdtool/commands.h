@@ -1,0 +1,38 @@
+// The subcommands of vpdtool. Each returns the tool's exit status (exitStatus.h);
+// records go to standard output, the store's trace reports and the tool's own
+// messages to standard error.
+#ifndef VPDTOOL_COMMANDS_H
+#define VPDTOOL_COMMANDS_H
+
+#include <string>
+
+#include "mtms.h"
+#include "rtk_const.h"
+
+namespace vpdtool {
+
+// Queries on a read-only store; asJson prints the records as JSON instead of
+// with the library's printers.
+int showTables(const std::string& which);  // "sma", "bpa", "chassis" or "all"
+int listCECs(bool asJson);
+int smaOfAdapter(uint frame, uint cage, uint adapter, bool asJson);
+int bpaByNetwork(uint network, bool asJson);
+int bpaByCage(uint frame, uint cage, bool asJson);
+int bpaByMtms(const mtms& frame_mtms, bool asJson);
+int switchByCage(uint frame, uint cage, bool asJson);
+int switchByFrame(uint frame, bool asJson);
+int switchByNetwork(uint network, bool asJson);
+int switchByMtms(const mtms& sw_mtms, bool asJson);
+int switchMtmsOfFrame(uint frame, bool asJson);
+int smaTimestamp(bool asJson);
+
+// Builds the store afresh from an inventory document ("-": standard input).
+int loadInventory(const std::string& file);
+// Prints the three tables as one inventory document.
+int exportInventory();
+// Checks the three table files without changing them.
+int checkTables();
+
+}  // namespace vpdtool
+
+#endif

@@ -1,0 +1,66 @@
+// The records of the store as JSON: every field decoded, in file order, under
+// the record's own member names. The same form is printed by --json and export
+// and read by load.
+//
+// A text field becomes a JSON string of its text (the bytes up to the first NUL,
+// at most the field's capacity), each byte taken as one character from U+0001 to
+// U+00FF, so that any byte a field holds comes back unchanged.
+#ifndef VPDTOOL_RECORDJSON_H
+#define VPDTOOL_RECORDJSON_H
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+#include "bpaVPD.h"
+#include "chassisVPD.h"
+#include "fru_stanza.h"
+#include "locid.h"
+#include "mtms.h"
+#include "smaVPD.h"
+
+namespace vpdtool {
+
+// Keeps the members in the order written, which is the order of the record on file.
+using json = nlohmann::ordered_json;
+
+// Input that does not describe a valid record. where() names the record and the
+// field ("sma[3].sma_fru.pn"), what() says what is wrong with it.
+class inputError : public std::runtime_error {
+public:
+    inputError(const std::string& where, const std::string& what) : std::runtime_error(what), place(where) {}
+    const std::string& where() const { return place; }
+
+private:
+    std::string place;
+};
+
+// "SMA", "CHASSIS", ... for the types 0 to 7, the number for the types 8 to 15.
+std::string deviceTypeName(unsigned int type);
+
+json toJson(const loc_id_t& id);
+json toJson(const fru_stanza& fru);
+json toJson(const mtms& m);
+json toJson(const smaVPD& sma);
+json toJson(const bpaVPD& bpa);
+json toJson(const chassisVPD& sw);
+
+// Records from JSON. A member that is left out is empty text, zero or the
+// all-zero location; the record's own location type, if left out, is that of
+// its table, and if given must be. Unknown members, values out of range and texts
+// longer than their field throw inputError.
+loc_id_t locationFromJson(const json& value, const std::string& where);
+fru_stanza fruFromJson(const json& value, const std::string& where);
+mtms mtmsFromJson(const json& value, const std::string& where);
+smaVPD smaFromJson(const json& value, const std::string& where);
+bpaVPD bpaFromJson(const json& value, const std::string& where);
+chassisVPD chassisFromJson(const json& value, const std::string& where);
+
+// A type-model-serial as vpdtool's commands take it: "TYPEMODL*SERIAL", at most
+// 8 and 7 characters. Throws inputError for a text of another form.
+mtms mtmsFromText(const std::string& text);
+
+}  // namespace vpdtool
+
+#endif

@@ -1,0 +1,234 @@
+// The queries of vpdtool: each one call of the library on a read-only store.
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <list>
+
+#include "commands.h"
+#include "exitStatus.h"
+#include "recordJson.h"
+#include "stderrTrace.h"
+#include "tableFiles.h"
+#include "vpdDB.h"
+
+namespace vpdtool {
+
+namespace {
+
+// Runs a query on a read-only store of the tables as they are. The constructor
+// has reported why when it throws.
+template <typename Query>
+int onReadOnlyStore(Query query)
+{
+    try {
+        vpdDB store(0);
+        return query(store);
+    } catch (int) {
+        std::cerr << "vpdtool: the store in " << dataDir() << " cannot be opened" << std::endl;
+        return NO_STORE;
+    }
+}
+
+// A library result as the tool's exit status: 0 delivered, 4 empty or not found.
+int statusOf(int result)
+{
+    return result == 0 ? DELIVERED : NOTHING_FOUND;
+}
+
+void printJson(const json& document)
+{
+    std::cout << document.dump(2) << std::endl;
+}
+
+// Records as the table dump prints them, each followed by an empty line, or as
+// an inventory document of one kind.
+template <typename Record>
+void printRecords(const std::list<Record>& records, const char* kind, bool asJson)
+{
+    if (asJson) {
+        json list = json::array();
+        for (const Record& r : records)
+            list.push_back(toJson(r));
+        json document;
+        document[kind] = list;
+        printJson(document);
+        return;
+    }
+    for (const Record& r : records)
+        std::cout << r << std::endl;
+}
+
+// The list queries leave nothing to print when they return 4.
+template <typename Record, typename Query>
+int listQuery(const char* kind, bool asJson, Query query)
+{
+    return onReadOnlyStore([&](vpdDB& store) -> int {
+        std::list<Record> found;
+        const int result = query(store, found);
+        if (result == 0)
+            printRecords(found, kind, asJson);
+        return statusOf(result);
+    });
+}
+
+template <typename Record, typename Query>
+int recordQuery(const char* kind, bool asJson, Query query)
+{
+    return listQuery<Record>(kind, asJson, [&](vpdDB& store, std::list<Record>& found) {
+        Record record;
+        const int result = query(store, record);
+        if (result == 0)
+            found.push_back(record);
+        return result;
+    });
+}
+
+void printMtmsList(const std::list<mtms>& list, bool asJson)
+{
+    if (asJson) {
+        json document;
+        document["switch_mtms"] = json::array();
+        for (const mtms& m : list)
+            document["switch_mtms"].push_back(toJson(m));
+        printJson(document);
+        return;
+    }
+    for (const mtms& m : list)
+        std::cout << m << "\n";
+    std::cout.flush();
+}
+
+}  // namespace
+
+int showTables(const std::string& which)
+{
+    return onReadOnlyStore([&](vpdDB& store) -> int {
+        bool delivered = false;
+        for (const tableInfo_t* table : {&SMA_TABLE_INFO, &BPA_TABLE_INFO, &CHASSIS_TABLE_INFO}) {
+            if (which != "all" && which != table->kind)
+                continue;
+            // showVPD returns 0 in every case; an empty table is told by its report alone.
+            const unsigned long reportsBefore = reportCount();
+            store.showVPD(table->table);
+            delivered = delivered || reportCount() == reportsBefore;
+        }
+        return delivered ? DELIVERED : NOTHING_FOUND;
+    });
+}
+
+int listCECs(bool asJson)
+{
+    return onReadOnlyStore([&](vpdDB& store) -> int {
+        std::list<loc_id_t> ids;
+        std::list<mtms> serials;
+        const int result = store.getCECmtms(ids, serials);
+        if (result != 0)
+            return statusOf(result);
+        json document;
+        document["cecs"] = json::array();
+        auto m = serials.begin();
+        for (const loc_id_t& id : ids) {
+            if (asJson) {
+                json cec;
+                cec["loc_id"] = toJson(id);
+                cec["cec_mtms"] = toJson(*m);
+                document["cecs"].push_back(cec);
+            } else {
+                std::cout << "location id: " << id << " CEC_mtms: " << *m << "\n";
+            }
+            ++m;
+        }
+        if (asJson)
+            printJson(document);
+        std::cout.flush();
+        return DELIVERED;
+    });
+}
+
+int smaOfAdapter(uint frame, uint cage, uint adapter, bool asJson)
+{
+    return listQuery<smaVPD>("sma", asJson, [&](vpdDB& store, std::list<smaVPD>& found) {
+        return store.getSMAvpd(frame, cage, adapter, found);
+    });
+}
+
+int bpaByNetwork(uint network, bool asJson)
+{
+    return listQuery<bpaVPD>("bpa", asJson,
+                             [&](vpdDB& store, std::list<bpaVPD>& found) { return store.getBPAvpdNW(network, found); });
+}
+
+int bpaByCage(uint frame, uint cage, bool asJson)
+{
+    return recordQuery<bpaVPD>("bpa", asJson,
+                               [&](vpdDB& store, bpaVPD& record) { return store.getBPAvpd(frame, cage, record); });
+}
+
+int bpaByMtms(const mtms& frame_mtms, bool asJson)
+{
+    return recordQuery<bpaVPD>("bpa", asJson,
+                               [&](vpdDB& store, bpaVPD& record) { return store.getBPAvpd(frame_mtms, record); });
+}
+
+int switchByCage(uint frame, uint cage, bool asJson)
+{
+    return recordQuery<chassisVPD>(
+        "chassis", asJson, [&](vpdDB& store, chassisVPD& record) { return store.getSwitchvpd(frame, cage, record); });
+}
+
+int switchByFrame(uint frame, bool asJson)
+{
+    return listQuery<chassisVPD>("chassis", asJson, [&](vpdDB& store, std::list<chassisVPD>& found) {
+        return store.getSwitchvpd(frame, found);
+    });
+}
+
+int switchByNetwork(uint network, bool asJson)
+{
+    return listQuery<chassisVPD>("chassis", asJson, [&](vpdDB& store, std::list<chassisVPD>& found) {
+        return store.getSwitchvpdNW(network, found);
+    });
+}
+
+int switchByMtms(const mtms& sw_mtms, bool asJson)
+{
+    return recordQuery<chassisVPD>(
+        "chassis", asJson, [&](vpdDB& store, chassisVPD& record) { return store.getSwitchvpd(sw_mtms, record); });
+}
+
+int switchMtmsOfFrame(uint frame, bool asJson)
+{
+    return onReadOnlyStore([&](vpdDB& store) -> int {
+        std::list<mtms> found;
+        const int result = store.getSwitchmtms(frame, found);
+        if (result == 0)
+            printMtmsList(found, asJson);
+        return statusOf(result);
+    });
+}
+
+int smaTimestamp(bool asJson)
+{
+    return onReadOnlyStore([&](vpdDB& store) -> int {
+        time_t seconds = 0;
+        if (store.getCECtimestamp(seconds) != 0)
+            return NOTHING_FOUND;
+        struct tm local = {};
+        char text[64] = "";
+        if (localtime_r(&seconds, &local) == nullptr ||
+            std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local) == 0)
+            std::snprintf(text, sizeof text, "(not a local time)");
+        if (asJson) {
+            json document;
+            document["sma_timestamp"]["local_time"] = text;
+            document["sma_timestamp"]["seconds"] = static_cast<long long>(seconds);
+            printJson(document);
+        } else {
+            std::cout << "local time: " << text << "\n"
+                      << "seconds:    " << static_cast<long long>(seconds) << std::endl;
+        }
+        return DELIVERED;
+    });
+}
+
+}  // namespace vpdtool
