@@ -7,7 +7,7 @@
 namespace {
 std::uint64_t newCalls = 0;
 std::uint64_t newBytes = 0;
-}
+}  // namespace
 
 allocationCount_t allocationsSoFar()
 {

@@ -37,7 +37,7 @@ void describeMachine()
     benchmark::AddCustomContext("sqlite", sqlite3_libversion());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <cstdint>
 #include <iostream>
 #include <streambuf>
 #include <sys/resource.h>

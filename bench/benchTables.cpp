@@ -44,7 +44,7 @@ mtms mtmsOf(const char* typeModel, std::int64_t i)
 
 const char TIMESTAMP[] = "Wed May  1 12:00:00 2024";
 
-} // namespace
+}  // namespace
 
 loc_id_t locationOf(const tableKind_t& kind, std::int64_t i)
 {

@@ -327,7 +327,8 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, b
     setCounter(state, "limit_ns_per_record", median(limitSeconds) / records * 1e9);
     setCounter(state, "ratio_to_printers", median(toPrinters));
     setCounter(state, "ratio_to_limit", median(toLimit));
-    setCounter(state, "allocs_per_call", static_cast<double>(allocated.calls) / static_cast<double>(state.iterations()));
+    setCounter(state, "allocs_per_call",
+               static_cast<double>(allocated.calls) / static_cast<double>(state.iterations()));
 }
 
 // ---- References: std::ifstream reading one record per read() call ----
@@ -388,7 +389,7 @@ void runLimitChunks(benchmark::State& state, const tableKind_t& kind, std::int64
                seconds / static_cast<double>(state.iterations()) / static_cast<double>(n) * 1e9);
 }
 
-} // namespace
+}  // namespace
 
 void registerQueryBenchmarks()
 {

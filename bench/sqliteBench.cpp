@@ -207,8 +207,8 @@ void runScan(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
         storeSeconds += storeScanSeconds(store, kind);
     setRatios(state, n, sqliteSeconds, storeSeconds);
-    setCounter(state, "sqlite_ns_per_record", sqliteSeconds / static_cast<double>(state.iterations()) /
-                                                  static_cast<double>(n) * 1e9);
+    setCounter(state, "sqlite_ns_per_record",
+               sqliteSeconds / static_cast<double>(state.iterations()) / static_cast<double>(n) * 1e9);
 }
 
 void runLookup(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
@@ -269,7 +269,7 @@ void runUpsert(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
     setRatios(state, n, sqliteSeconds, storeSeconds);
 }
 
-} // namespace
+}  // namespace
 
 void registerSqliteBenchmarks()
 {
@@ -286,7 +286,10 @@ void registerSqliteBenchmarks()
                                              [kind, n, run](benchmark::State& state) { run(state, *kind, n); })
                     ->UseManualTime()
                     // The store's side of a case can take a thousand times longer than SQLite's.
-                    ->Iterations(n <= 1000 ? 200 : n <= 10000 ? 50 : n <= 100000 ? 10 : 5)
+                    ->Iterations(n <= 1000     ? 200
+                                 : n <= 10000  ? 50
+                                 : n <= 100000 ? 10
+                                               : 5)
                     ->Unit(benchmark::kMicrosecond);
             }
         }

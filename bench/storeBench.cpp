@@ -129,7 +129,7 @@ void runFill(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
     setCounter(state, "ratio_to_half_n2_scans", fillSeconds / expectedSeconds);
 }
 
-} // namespace
+}  // namespace
 
 void registerStoreBenchmarks()
 {

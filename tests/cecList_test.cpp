@@ -33,7 +33,7 @@ std::vector<unsigned int> expectedCECs(const std::vector<cecRecord_t>& table, st
     return appended;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(scratchTest, cecListOfManyCECsHasEachOnceInFirstFileOrder)
 {
@@ -78,8 +78,8 @@ TEST_F(scratchTest, cecListOfManyCECsHasEachOnceInFirstFileOrder)
         for (const unsigned int wanted : expected) {
             EXPECT_EQ(id->toInt(), wanted);
             // The serial comes from the same record as the location: its first record.
-            const auto first = std::find_if(table.begin(), table.end(),
-                                            [&](const cecRecord_t& r) { return r.id.toInt() == wanted; });
+            const auto first =
+                std::find_if(table.begin(), table.end(), [&](const cecRecord_t& r) { return r.id.toInt() == wanted; });
             EXPECT_TRUE(*serial == first->serial);
             ++id;
             ++serial;

@@ -41,7 +41,7 @@ struct tableCase_t {
 
 class tableStreamTest : public scratchTest, public ::testing::WithParamInterface<tableCase_t> {};
 
-} // namespace
+}  // namespace
 
 // Sizes of the three records, tables from empty to several buffers long, tails of
 // none, one byte and one record less one byte.

@@ -10,10 +10,7 @@
 
 class recordText : private std::streambuf {
 public:
-    explicit recordText(const std::ostream& like) : area(4096), out(this)
-    {
-        out.copyfmt(like);
-    }
+    explicit recordText(const std::ostream& like) : area(4096), out(this) { out.copyfmt(like); }
     recordText(const recordText&) = delete;
     recordText& operator=(const recordText&) = delete;
 
