@@ -41,6 +41,22 @@ struct tableCase_t {
 
 class tableStreamTest : public scratchTest, public ::testing::WithParamInterface<tableCase_t> {};
 
+std::string nameOf(const tableCase_t& c)
+{
+    return "size" + std::to_string(c.recordSize) + "_records" + std::to_string(c.records) + "_tail" +
+           std::to_string(c.tailBytes);
+}
+
+// "size160_records2000_tail80", in the test list and in a failure's parameter line.
+std::string caseName(const ::testing::TestParamInfo<tableCase_t>& info)
+{
+    return nameOf(info.param);
+}
+void PrintTo(const tableCase_t& c, std::ostream* os)
+{
+    *os << nameOf(c);
+}
+
 }  // namespace
 
 // Sizes of the three records, tables from empty to several buffers long, tails of
@@ -50,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(records, tableStreamTest,
                                            tableCase_t{160, 2000, 0}, tableCase_t{160, 2000, 80},
                                            tableCase_t{1508, 300, 1}, tableCase_t{1508, 300, 1507},
                                            tableCase_t{2284, 1, 2283}, tableCase_t{2284, 200, 0},
-                                           tableCase_t{2284, 200, 100}));
+                                           tableCase_t{2284, 200, 100}),
+                         caseName);
 
 TEST_P(tableStreamTest, deliversEveryWholeRecordOnceAndNoPartialOne)
 {
