@@ -378,28 +378,40 @@ TEST_F(putTest, nullRecordIsReportedAndTouchesNoTable)
 // end are read and replaced at their own place like any other.
 TEST_F(putTest, tableLongerThanTheReadBuffer)
 {
-    const std::size_t count = 1000;  // 160000 bytes; record 409 spans bytes 65440 to 65599
-    std::vector<bytes_t> table;
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t size = sizeof(smaVPD);
+    const std::size_t count = 2 * tableStream::BUFFER_SIZE / size;
+    const std::size_t straddling = tableStream::BUFFER_SIZE / size;  // spans the buffer's last byte
+    ASSERT_NE(tableStream::BUFFER_SIZE % size, 0u);
+    // Eight chips a cage, 256 cages a frame.
+    const auto at = [](std::size_t i) {
         const unsigned int n = static_cast<unsigned int>(i);
-        table.push_back(scratch::bytesOf(smaRecord(smaAt(1, n / 8, n % 8), std::to_string(i).c_str())));
-    }
+        return smaAt(1 + n / 2048, n / 8 % 256, n % 8);
+    };
+    std::vector<bytes_t> table;
+    for (std::size_t i = 0; i < count; ++i)
+        table.push_back(scratch::bytesOf(smaRecord(at(i), std::to_string(i).c_str())));
     scratch::writeFile(scratch::SMA_FILE, scratch::concat(table));
 
-    const smaVPD straddling = smaRecord(smaAt(1, 409 / 8, 409 % 8), "replaced 409");
-    const smaVPD added = smaRecord(smaAt(2, 0, 0), "added");
-    EXPECT_EQ(db->putVPD(straddling.getLocid(), &straddling), 0);
+    const smaVPD replaced = smaRecord(at(straddling), "replaced");
+    const smaVPD added = smaRecord(smaAt(100, 0, 0), "added");
+    EXPECT_EQ(db->putVPD(replaced.getLocid(), &replaced), 0);
     EXPECT_EQ(db->putVPD(added.getLocid(), &added), 0);
-    table[409] = scratch::bytesOf(straddling);
+    table[straddling] = scratch::bytesOf(replaced);
     table.push_back(scratch::bytesOf(added));
     EXPECT_EQ(scratch::readFile(scratch::SMA_FILE), scratch::concat(table));
 
+    // The adapter of the straddling record: chips 0, 1, 4, 5 or 2, 3, 6, 7 of its cage.
+    const loc_id_t where = at(straddling);
+    const unsigned int adapter = where.getChip() % 4 < 2 ? 1 : 2;
+    const std::size_t cageStart = straddling - where.getChip();
+    const std::size_t firstChip = adapter == 1 ? 0 : 2;
     std::list<smaVPD> found;
-    EXPECT_EQ(db->getSMAvpd(1, 409 / 8, 1, found), 0);
+    EXPECT_EQ(db->getSMAvpd(where.getFrame(), where.getCage(), adapter, found), 0);
     std::vector<bytes_t> got;
     for (const smaVPD& r : found)
         got.push_back(scratch::bytesOf(r));
-    EXPECT_EQ(got, (std::vector<bytes_t>{table[408], table[409], table[412], table[413]}));
+    EXPECT_EQ(got, (std::vector<bytes_t>{table[cageStart + firstChip], table[cageStart + firstChip + 1],
+                                         table[cageStart + firstChip + 4], table[cageStart + firstChip + 5]}));
     expectNoReport();
 }
 

@@ -45,7 +45,9 @@ public:
     // Writes size bytes at byte pos of the file; false when not all of them reached it.
     bool writeRecord(std::int64_t pos, const void* record, std::size_t size);
 
-    static constexpr std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
+    // Reads of 256 KiB copy a table out of the page cache as fast as any larger
+    // ones; reads of 64 KiB cost a scan about a tenth more.
+    static constexpr std::size_t BUFFER_SIZE = std::size_t{256} * 1024;
     // The first read after a rewind asks for this much, each later one for twice as
     // much up to BUFFER_SIZE: a look-up that stops at one of the first records does
     // not pay for filling the whole buffer, and a long scan soon reads in full chunks.
