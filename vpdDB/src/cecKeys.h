@@ -11,14 +11,20 @@
 
 class cecKeys {
 public:
-    cecKeys() : slots(FIRST_SLOTS, EMPTY), shift(32 - FIRST_BITS), used(0) {}
+    cecKeys() : slots(FIRST_SLOTS, EMPTY), shift(32 - FIRST_BITS), used(0), lastKey(EMPTY) {}
 
     // Adds the CEC of the location; true when it was not in the set before.
     bool insert(loc_id_t id)
     {
+        // The chips of one CEC mostly stand together in the table: the CEC of the
+        // record before is in the set already and needs no probe.
+        const std::uint32_t key = keyOf(id);
+        if (key == lastKey)
+            return false;
+        lastKey = key;
         if (2 * (used + 1) > slots.size())
             grow();
-        return place(keyOf(id));
+        return place(key);
     }
 
 private:
@@ -60,6 +66,7 @@ private:
     std::vector<std::uint32_t> slots;
     unsigned int shift;  // 32 less the number of bits of a slot index
     std::size_t used;
+    std::uint32_t lastKey;  // the key inserted last, EMPTY before the first
 };
 
 #endif
