@@ -131,6 +131,5 @@ TEST_F(scratchTest, aReadErrorEndsTheScanWithoutTheEndOfFile)
     EXPECT_EQ(table.nextRecord(160), nullptr);
     EXPECT_TRUE(table.readFailed());
     EXPECT_FALSE(table.atEnd());
-    char record[160];
-    EXPECT_FALSE(table.readRecord(record, sizeof record));
+    EXPECT_EQ(table.nextRecord(160), nullptr);  // the failure holds until the next rewind
 }

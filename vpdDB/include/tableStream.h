@@ -37,8 +37,6 @@ public:
         bufferNext += size;
         return record;
     }
-    // Reads the next size bytes into record; false as nextRecord gives null.
-    bool readRecord(void* record, std::size_t size);
     bool atEnd() const { return endOfFile; }
     bool readFailed() const { return failure && !endOfFile; }
 

@@ -107,15 +107,6 @@ const char* tableStream::nextRecordAfterRefill(std::size_t size)
     return record;
 }
 
-bool tableStream::readRecord(void* record, std::size_t size)
-{
-    const char* bytes = nextRecord(size);
-    if (bytes == nullptr)
-        return false;
-    std::memcpy(record, bytes, size);
-    return true;
-}
-
 bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t size)
 {
     // The next operation rewinds; dropping the buffer here keeps a stale copy from being read.
