@@ -1,0 +1,87 @@
+// The store's tables as a tool sees them, beside the classic interface of vpdDB.h:
+// where each table lives and what its key is, every whole record of a table in
+// file order, and replacing the whole store at once. The classic interface is
+// unchanged; this one is for programs that read or rebuild whole tables (vpdtool).
+#ifndef VPDTABLES_H
+#define VPDTABLES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "locid.h"
+#include "vpdDB.h"
+#include "vpd_export.h"
+
+// One table of the store.
+struct vpdTableInfo_t {
+    table_t table;           // its showVPD value
+    dev_type_t type;         // the location type of its records
+    const char* kind;        // "chassis", "bpa", "sma"
+    const char* streamName;  // "chassisTbl", "bpaTbl", "smaTbl": its name in the reports
+    const char* path;        // "<data directory>/chassis_vpd.db", ...
+    const char* oldPath;     // the previous generation, path with ".old" appended
+    std::size_t recordSize;  // 2284, 1508, 160
+};
+
+// The three tables in the order in which the store opens them: switch chassis, BPA, SMA.
+VPD_EXPORT extern const vpdTableInfo_t vpdTables[3];
+// The table of a showVPD value, or of a location type (SMA, BPA, CHASSIS); null for any other.
+VPD_EXPORT const vpdTableInfo_t* vpdTableOf(table_t table);
+VPD_EXPORT const vpdTableInfo_t* vpdTableOfType(unsigned int type);
+// The data directory compiled into the library.
+VPD_EXPORT const char* vpdDataDir();
+
+// The store keeps one record per key: frame and cage, and the chip as well in the
+// SMA table. Two locations are the same record of the table when their keys are equal.
+VPD_EXPORT std::uint32_t vpdRecordKey(const vpdTableInfo_t& table, loc_id_t location);
+
+// Reads one table file (or its ".old" generation) from its first record on, never
+// writing it: every whole record once, in file order.
+class VPD_EXPORT vpdTableReader {
+public:
+    explicit vpdTableReader(const vpdTableInfo_t& table, bool old = false);
+    ~vpdTableReader();
+    vpdTableReader(const vpdTableReader&) = delete;
+    vpdTableReader& operator=(const vpdTableReader&) = delete;
+
+    // False when the file cannot be opened or is no regular file; error() says why.
+    bool isOpen() const;
+    // The next whole record (recordSize bytes), valid until the next call; null at the
+    // end of the table and after a failed read (readFailed, error() says why).
+    const void* next();
+    bool readFailed() const;
+    std::uint64_t records() const;     // whole records delivered so far
+    std::uint64_t strayBytes() const;  // after the end: bytes of a trailing partial record
+    const char* error() const;         // the system's reason, "" when there is none
+
+private:
+    struct state;
+    state* s;
+};
+
+// A new generation of the whole store, written beside the live tables and put in
+// their place at once by commit(). Until commit() no live table and no ".old"
+// copy changes; a replacement destroyed without a commit removes what it wrote.
+class VPD_EXPORT vpdStoreReplacement {
+public:
+    vpdStoreReplacement();
+    ~vpdStoreReplacement();
+    vpdStoreReplacement(const vpdStoreReplacement&) = delete;
+    vpdStoreReplacement& operator=(const vpdStoreReplacement&) = delete;
+
+    // Adds the record (recordSize bytes) after the records added to its table before.
+    // False after the first failure, which error() names with the table and the reason.
+    bool append(const vpdTableInfo_t& table, const void* record);
+    // Writes out and syncs the new tables and the directory, then, table by table, makes
+    // each live table its ".old" generation and the new one the live table by renames,
+    // so that a live name never goes missing and never names part of a table. False,
+    // with error(), when it failed; before the first rename, nothing has changed.
+    bool commit();
+    const char* error() const;
+
+private:
+    struct state;
+    state* s;
+};
+
+#endif
