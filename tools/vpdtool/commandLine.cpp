@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "exitStatus.h"
+#include "linkCommandLine.h"
 #include "recordJson.h"
 #include "tableFiles.h"
 
@@ -178,6 +179,9 @@ int runCommandLine(int argc, char** argv)
         "Check the table files: size, whole records, stray tail bytes, location types and locations stored "
         "more than once; reads the files only",
         [] { return checkTables(); });
+
+    linkArguments_t linkArguments;
+    addLinkCommands(add, linkArguments);
 
     try {
         app.parse(argc, argv);
