@@ -38,11 +38,16 @@ std::string mtmsText(const mtms& m)
 const char* edgeStyle(linkState_t state)
 {
     switch (state) {
-    case LINK_CONFIRMED: return "color=\"#2e7d32\", penwidth=1.5";
-    case LINK_ONE_SIDED: return "color=\"#ef6c00\", style=dashed, penwidth=1.5";
-    case LINK_CONFLICTING: return "color=\"#c62828\", style=bold, penwidth=2";
-    case LINK_DANGLING: return "color=\"#6a1b9a\", style=dotted, penwidth=2";
-    default: return "color=\"#9e9e9e\"";
+    case LINK_CONFIRMED:
+        return "color=\"#2e7d32\", penwidth=1.5";
+    case LINK_ONE_SIDED:
+        return "color=\"#ef6c00\", style=dashed, penwidth=1.5";
+    case LINK_CONFLICTING:
+        return "color=\"#c62828\", style=bold, penwidth=2";
+    case LINK_DANGLING:
+        return "color=\"#6a1b9a\", style=dotted, penwidth=2";
+    default:
+        return "color=\"#9e9e9e\"";
     }
 }
 
@@ -114,7 +119,8 @@ private:
         for (const auto& cec : content.cecs) {
             const smaVPD& first = *cec.second.front();
             out << "    subgraph cluster_cec_" << frame << "_" << cec.first << " {\n"
-                << "      label=\"CEC cage " << cec.first << "\\n" << dotEscape(mtmsText(first.getCECmtms()))
+                << "      label=\"CEC cage " << cec.first << "\\n"
+                << dotEscape(mtmsText(first.getCECmtms()))
                 << "\"; style=\"rounded,filled\"; fillcolor=\"#e3f2fd\"; color=\"#1565c0\";\n";
             for (const smaVPD* s : cec.second)
                 out << "      " << smaNode(s->getLocid()) << " [label=\"SMA chip " << s->getLocid().getChip()
@@ -123,8 +129,8 @@ private:
         }
         for (const bpaVPD* b : content.bpas)
             out << "    bpa_" << frame << "_" << b->getLocid().getCage() << " [label=\"BPA cage "
-                << b->getLocid().getCage() << "\\n" << dotEscape(mtmsText(b->getMtms()))
-                << "\", fillcolor=\"#fff8e1\"];\n";
+                << b->getLocid().getCage() << "\\n"
+                << dotEscape(mtmsText(b->getMtms())) << "\", fillcolor=\"#fff8e1\"];\n";
         for (const chassisVPD* c : content.chassis)
             writeChassis(*c);
         out << "  }\n";
@@ -134,7 +140,8 @@ private:
     {
         const loc_id_t id = c.getLocid();
         out << "    subgraph cluster_chassis_" << chassisKeyText(id) << " {\n"
-            << "      label=\"switch chassis cage " << id.getCage() << "\\n" << dotEscape(mtmsText(c.getSWmtms()))
+            << "      label=\"switch chassis cage " << id.getCage() << "\\n"
+            << dotEscape(mtmsText(c.getSWmtms()))
             << "\"; style=\"rounded,filled\"; fillcolor=\"#f1f8e9\"; color=\"#33691e\";\n";
         for (unsigned int i = 0; i < static_cast<unsigned int>(chassisVPD::RISERS); ++i)
             out << "      " << riserNode(id, i) << " [label=\"riser " << i << "\"];\n";
@@ -172,8 +179,8 @@ private:
             if (!written.insert(node).second)
                 continue;
             const std::string what = smaAbsent ? describeSma(link.sma) : describeRiser(link.chassis, link.index);
-            out << "  " << node << " [label=\"no record:\\n" << dotEscape(what)
-                << "\", style=\"rounded,dashed\", color=\"#6a1b9a\", fontcolor=\"#6a1b9a\"];\n";
+            out << "  " << node << " [label=\"no record:\\n"
+                << dotEscape(what) << "\", style=\"rounded,dashed\", color=\"#6a1b9a\", fontcolor=\"#6a1b9a\"];\n";
         }
     }
 

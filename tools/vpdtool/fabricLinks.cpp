@@ -39,7 +39,7 @@ bool namesNothing(const loc_id_t& id)
 // The first record of each key, by key.
 template <typename Record>
 std::unordered_map<std::uint32_t, const Record*> firstByKey(const std::vector<Record>& records,
-                                                             std::uint32_t (*key)(const loc_id_t&))
+                                                            std::uint32_t (*key)(const loc_id_t&))
 {
     std::unordered_map<std::uint32_t, const Record*> byKey;
     byKey.reserve(records.size());
@@ -212,7 +212,7 @@ private:
     std::unordered_map<std::uint32_t, const smaVPD*> smaRecords;
     std::unordered_map<std::uint32_t, const chassisVPD*> chassisRecords;
     std::unordered_map<std::uint64_t, std::size_t> pairs;  // link of an SMA and a riser, by pairKey
-    std::vector<claims_t> claims;                           // which ends named links[i]
+    std::vector<claims_t> claims;                          // which ends named links[i]
 };
 
 std::string place(const loc_id_t& id, const char* last, unsigned int value)

@@ -45,9 +45,9 @@ std::string mtmsText(const mtms& m)
 
 std::string locationText(const loc_id_t& id)
 {
-    return htmlEscape("nwk " + std::to_string(id.getNetwork()) + " plane " + std::to_string(id.getPlane()) +
-                      " type " + deviceTypeName(id.getType()) + " frame " + std::to_string(id.getFrame()) +
-                      " cage " + std::to_string(id.getCage()) + " chip " + std::to_string(id.getChip()));
+    return htmlEscape("nwk " + std::to_string(id.getNetwork()) + " plane " + std::to_string(id.getPlane()) + " type " +
+                      deviceTypeName(id.getType()) + " frame " + std::to_string(id.getFrame()) + " cage " +
+                      std::to_string(id.getCage()) + " chip " + std::to_string(id.getChip()));
 }
 
 std::string neighbourText(const loc_id_t& id)
@@ -172,8 +172,7 @@ private:
     {
         out << "<section id=\"inventory\">\n<h2>Inventory</h2>\n";
         for (const auto& frame : frames) {
-            out << "<div class=\"frame\" data-frame=\"" << frame.first << "\">\n<h3>Frame " << frame.first
-                << "</h3>\n";
+            out << "<div class=\"frame\" data-frame=\"" << frame.first << "\">\n<h3>Frame " << frame.first << "</h3>\n";
             for (const auto& cec : frame.second.cecs)
                 writeCec(frame.first, cec.first, cec.second);
             for (const auto& bpa : frame.second.bpas)
@@ -229,17 +228,16 @@ private:
         out << "<div class=\"unit record chassis\" data-record=\"chassis-" << id.getFrame() << "-" << id.getCage()
             << "\">\n<h4>Switch chassis frame " << id.getFrame() << " cage " << id.getCage() << ": "
             << mtmsText(c.getSWmtms()) << "</h4>\n<p>" << locationText(id) << "; timestamp "
-            << text(c.getTimestamp(), chassisVPD::TIMESTAMP_SIZE) << "</p>\n<table>\n<tr><th>unit</th>"
-            << FRU_HEADINGS << "</tr>\n"
+            << text(c.getTimestamp(), chassisVPD::TIMESTAMP_SIZE) << "</p>\n<table>\n<tr><th>unit</th>" << FRU_HEADINGS
+            << "</tr>\n"
             << fruRow("switch", c.getSWfru()) << fruRow("DCA 1", c.getDca1()) << fruRow("DCA 2", c.getDca2())
             << "</table>\n<table>\n<tr><th>riser</th>" << FRU_HEADINGS
             << "<th>neighbour 1</th><th>port 1</th><th>neighbour 2</th><th>port 2</th></tr>\n";
         for (int i = 0; i < chassisVPD::RISERS; ++i) {
             riser_vpd_t r{};
             c.getRiserStruct(r, i);
-            out << "<tr><th>" << i << "</th>" << fruCells(r.riser_fru) << "<td>" << neighbourText(r.nbr1)
-                << "</td><td>" << r.port1 << "</td><td>" << neighbourText(r.nbr2) << "</td><td>" << r.port2
-                << "</td></tr>\n";
+            out << "<tr><th>" << i << "</th>" << fruCells(r.riser_fru) << "<td>" << neighbourText(r.nbr1) << "</td><td>"
+                << r.port1 << "</td><td>" << neighbourText(r.nbr2) << "</td><td>" << r.port2 << "</td></tr>\n";
         }
         out << "</table>\n</div>\n";
     }

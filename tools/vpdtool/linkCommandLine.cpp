@@ -12,9 +12,10 @@ void addLinkCommands(const addCommand_t& add, linkArguments_t& arguments)
                           "problems first; exit 1 when any is not confirmed",
                           [&a] { return showLinks(a.asJson, a.plan); });
     links->add_flag("--json", a.asJson, "Print as JSON: {\"links\": [...]}, which for a good fabric is a plan");
-    links->add_option("--expect", a.plan,
-                      "Compare the fabric's confirmed links with a cabling plan (JSON) and list the links missing, "
-                      "miswired and extra; exit 1 when the fabric differs")
+    links
+        ->add_option("--expect", a.plan,
+                     "Compare the fabric's confirmed links with a cabling plan (JSON) and list the links missing, "
+                     "miswired and extra; exit 1 when the fabric differs")
         ->type_name("PLAN");
 
     CLI::App* graph = add("graph",

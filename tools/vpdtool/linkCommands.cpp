@@ -63,8 +63,8 @@ int comparePlanCommand(const std::vector<link_t>& links, const std::string& plan
     try {
         plan = planFromJson(document);
     } catch (const inputError& e) {
-        std::cerr << "vpdtool: links: " << planFile << ": " << (e.where().empty() ? "" : e.where() + ": ")
-                  << e.what() << std::endl;
+        std::cerr << "vpdtool: links: " << planFile << ": " << (e.where().empty() ? "" : e.where() + ": ") << e.what()
+                  << std::endl;
         return USAGE_ERROR;
     }
     const planComparison_t comparison = comparePlan(plan, links);

@@ -61,7 +61,8 @@ loc_id_t typedLocation(const json& value, const std::string& where, dev_type_t t
 long long wholeNumber(const json& value, const std::string& where, long long low, long long high)
 {
     const bool isWhole = value.is_number_integer() || value.is_number_unsigned();
-    if (!isWhole || (value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(high)) ||
+    if (!isWhole ||
+        (value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(high)) ||
         (!value.is_number_unsigned() && (value.get<long long>() < low || value.get<long long>() > high)))
         throw inputError(where, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
     return value.get<long long>();
@@ -79,8 +80,8 @@ planLink_t planLinkFromJson(const json& entry, const std::string& where)
     link.chassis.setChip(0);
     link.index = static_cast<unsigned int>(
         wholeNumber(requiredMember(riser, "index", riserPath), riserPath + ".index", 0, chassisVPD::RISERS - 1));
-    link.port = static_cast<int>(wholeNumber(requiredMember(riser, "port", riserPath), riserPath + ".port", INT32_MIN,
-                                             INT32_MAX));
+    link.port = static_cast<int>(
+        wholeNumber(requiredMember(riser, "port", riserPath), riserPath + ".port", INT32_MIN, INT32_MAX));
     return link;
 }
 
