@@ -50,6 +50,7 @@ int tableStream::openToScan(const char* path)
 {
     if (!openWith(path, O_RDONLY | O_NONBLOCK))
         return buffer == nullptr ? ENOMEM : errno;
+    // Reads of a regular file never wait, so the flag may stay: it only kept the open from waiting.
     struct stat st;
     int reason = 0;
     if (::fstat(fd, &st) != 0)
@@ -58,8 +59,6 @@ int tableStream::openToScan(const char* path)
         reason = EISDIR;
     else if (!S_ISREG(st.st_mode))
         reason = NOT_REGULAR;
-    else if (::fcntl(fd, F_SETFL, O_RDONLY) != 0)
-        reason = errno;
     if (reason != 0)
         close();
     return reason;
