@@ -9,16 +9,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "scratchTables.h"
+#include "unprivilegedChild.h"
 #include "vpdTables.h"
 
 namespace {
@@ -421,43 +420,6 @@ TEST_F(storeReplacementTest, aFullDiskStopsAtTheFirstFailedWriteAndChangesNothin
     }
 }
 
-const uid_t NOBODY = 65534;
-
-// Runs body in a child process that has dropped to uid and gid 65534, where
-// permission bits hold; returns what it returned, or why it could not run.
-std::string asNobody(const std::function<std::string()>& body)
-{
-    int out[2];
-    if (pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = fork();
-    if (child < 0)
-        return "no fork";
-    if (child == 0) {
-        close(out[0]);
-        std::string result;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
-            result = "cannot drop to an unprivileged uid";
-        else if (access(scratch::dataDir().c_str(), X_OK) != 0)
-            result = "cannot reach the data directory";
-        else
-            result = body();
-        const bool sent = write(out[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
-        _exit(sent ? 0 : 1);
-    }
-    close(out[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        result += " (the child ended with status " + std::to_string(status) + ")";
-    return result;
-}
-
 TEST_F(storeReplacementTest, aDirectoryOrTableThatCannotBeChangedFailsBeforeAnythingChanges)
 {
     if (geteuid() != 0)
@@ -491,7 +453,7 @@ TEST_F(storeReplacementTest, aDirectoryOrTableThatCannotBeChangedFailsBeforeAnyt
                 return std::string(replacement.error());
             return std::string("committed");
         });
-        if (outcome.rfind("cannot", 0) == 0)
+        if (unprivilegedRunImpossible(outcome))
             GTEST_SKIP() << outcome;
         EXPECT_EQ(outcome, c.error) << c.name;
         EXPECT_EQ(snapshot(), before) << c.name;
