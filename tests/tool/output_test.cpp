@@ -124,7 +124,9 @@ TEST_F(vpdtoolTest, aFailedExportToAFileLeavesThePreviousBackupWhole)
     const std::string dir = outputDir();
     const std::string file = dir + "/fabric.json";
     const std::string previous = "{\"the previous backup\": []}\n";
-    { std::ofstream(file) << previous; }
+    {
+        std::ofstream(file) << previous;
+    }
 
     toolOptions_t limited;
     limited.fileSizeLimit = 10000;  // the document is over 100,000 bytes

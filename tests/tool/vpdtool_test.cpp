@@ -340,9 +340,9 @@ TEST_F(vpdtoolTest, aJsonQueryThatFindsNothingPrintsAnEmptyList)
         std::vector<std::string> args;
         const char* kind;
     } cases[] = {
-        {{"sma-adapter", "9", "1", "1", "--json"}, "sma"},   {{"bpa-by-network", "5", "--json"}, "bpa"},
-        {{"bpa-by-cage", "1", "9", "--json"}, "bpa"},        {{"switch-by-frame", "5", "--json"}, "chassis"},
-        {{"switch-by-mtms", "*", "--json"}, "chassis"},      {{"switch-mtms", "5", "--json"}, "switch_mtms"},
+        {{"sma-adapter", "9", "1", "1", "--json"}, "sma"}, {{"bpa-by-network", "5", "--json"}, "bpa"},
+        {{"bpa-by-cage", "1", "9", "--json"}, "bpa"},      {{"switch-by-frame", "5", "--json"}, "chassis"},
+        {{"switch-by-mtms", "*", "--json"}, "chassis"},    {{"switch-mtms", "5", "--json"}, "switch_mtms"},
     };
     for (const auto& c : cases) {
         const toolRun_t run = runTool(c.args);

@@ -206,8 +206,9 @@ int runCommandLine(int argc, char** argv)
 
     CLI::App* exportCommand = add("export", "Print all three tables as one JSON inventory, the form that load reads",
                                   [&] { return exportInventory(file); });
-    exportCommand->add_option("-o,--output", file,
-                              "Write the inventory into this file, replaced whole or not at all, instead of printing it");
+    exportCommand->add_option(
+        "-o,--output", file,
+        "Write the inventory into this file, replaced whole or not at all, instead of printing it");
     add("check",
         "Check the table files: size, whole records, stray tail bytes, location types and locations stored "
         "more than once; reads the files only",
