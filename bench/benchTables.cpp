@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <list>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "benchSupport.h"
 
 #ifndef VPD_BENCH_DATA_DIR
 #error "VPD_BENCH_DATA_DIR, the data directory of the benchmark store, is set by the build"
@@ -146,6 +149,25 @@ void require(bool condition, const char* what)
         return;
     std::fprintf(stderr, "vpd_bench: %s\n", what);
     std::exit(2);
+}
+
+double fullScanSeconds(vpdDB& db, const tableKind_t& kind)
+{
+    int rc;
+    const instant_t start = now();
+    if (&kind == &SMA_KIND) {
+        std::list<smaVPD> found;
+        rc = db.getSMAvpd(MISSING_FRAME, 0, 1, found);
+    } else if (&kind == &BPA_KIND) {
+        std::list<bpaVPD> found;
+        rc = db.getBPAvpdNW(MISSING_NETWORK, found);
+    } else {
+        std::list<chassisVPD> found;
+        rc = db.getSwitchvpdNW(MISSING_NETWORK, found);
+    }
+    const double seconds = secondsSince(start);
+    require(rc == 4, "the store's scan of the whole table found a record that is not there");
+    return seconds;
 }
 
 void prepareDataDir()

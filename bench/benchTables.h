@@ -57,6 +57,10 @@ std::vector<std::int64_t> tableSizes(const tableKind_t& kind);
 // "group/kind/operation/records", the name the report reads.
 std::string benchName(const char* group, const tableKind_t& kind, const std::string& operation, std::int64_t n);
 
+// The store's own scan of the whole table with nothing to deliver, timed: the
+// reference that the store and SQLite benchmarks measure their operations against.
+double fullScanSeconds(vpdDB& db, const tableKind_t& kind);
+
 // Fails the program with a message: a benchmark whose operation did not do its
 // work measures nothing.
 void require(bool condition, const char* what);

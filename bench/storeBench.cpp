@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,26 +14,6 @@
 #include "limitScan.h"
 
 namespace {
-
-// The store's own scan of the whole table with nothing to deliver.
-double fullScanSeconds(vpdDB& db, const tableKind_t& kind)
-{
-    int rc;
-    const instant_t start = now();
-    if (&kind == &SMA_KIND) {
-        std::list<smaVPD> found;
-        rc = db.getSMAvpd(MISSING_FRAME, 0, 1, found);
-    } else if (&kind == &BPA_KIND) {
-        std::list<bpaVPD> found;
-        rc = db.getBPAvpdNW(MISSING_NETWORK, found);
-    } else {
-        std::list<chassisVPD> found;
-        rc = db.getSwitchvpdNW(MISSING_NETWORK, found);
-    }
-    const double seconds = secondsSince(start);
-    require(rc == 4, "the reference scan found a record that is not there");
-    return seconds;
-}
 
 // One write of one record at record index at, as the store's write would be, then
 // the file cut back to n records.

@@ -8,14 +8,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
+#include "coutCapture.h"
 #include "scratchTables.h"
 #include "tableModel.h"
 
@@ -374,12 +373,9 @@ TEST_F(storeArgumentTest, showVpdOfAnUnknownTablePrintsNothing)
     fillTables(db);
     for (int value : {0, 4, -1, 100, INT_MAX, INT_MIN}) {
         trace.clear();
-        std::ostringstream out;
-        std::streambuf* const previous = std::cout.rdbuf(out.rdbuf());
-        const int rc = db.showVPD(static_cast<table_t>(value));
-        std::cout.rdbuf(previous);
-        EXPECT_EQ(rc, 0);
-        EXPECT_EQ(out.str(), "") << "table " << value;
+        coutCapture out;
+        EXPECT_EQ(db.showVPD(static_cast<table_t>(value)), 0);
+        EXPECT_EQ(out.text(), "") << "table " << value;
         ASSERT_EQ(trace.reports().size(), 1u);
         EXPECT_EQ(trace.reports()[0].message, "unknown table name " + std::to_string(value));
     }

@@ -2,28 +2,12 @@
 // is reported instead when there is nothing to print.
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
-
+#include "coutCapture.h"
 #include "storeTest.h"
 
 using namespace storeTestSupport;
 
 namespace {
-
-// Standard output goes to a string for the life of the object.
-class coutCapture {
-public:
-    coutCapture() : previous(std::cout.rdbuf(captured.rdbuf())) {}
-    ~coutCapture() { std::cout.rdbuf(previous); }
-    coutCapture(const coutCapture&) = delete;
-    coutCapture& operator=(const coutCapture&) = delete;
-    std::string text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
 
 fru_stanza fruNamed(const std::string& ds, const char* pn = "")
 {

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "coutCapture.h"
 #include "stderrTrace.h"
 #include "toolFixture.h"
 #include "vpdDB.h"
@@ -67,14 +68,12 @@ std::string printedAt(const std::string& kind, const std::vector<place_t>& place
 // What the library's dump prints on a read-only store, captured in this process.
 std::string libraryDump(table_t table)
 {
-    std::ostringstream text;
-    std::streambuf* previous = std::cout.rdbuf(text.rdbuf());
+    coutCapture out;
     {
         vpdDB store(0);
         store.showVPD(table);
     }
-    std::cout.rdbuf(previous);
-    return text.str();
+    return out.text();
 }
 
 bool endsWith(const std::string& text, const std::string& end)
