@@ -219,7 +219,7 @@ TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
     EXPECT_EQ(html.find("<?xml"), std::string::npos);
 
     const toolRun_t nowhere = runTool({"report", scratch::dataDir() + "-no-such-folder/fabric.html"});
-    EXPECT_NE(nowhere.status, 0);
+    EXPECT_EQ(nowhere.status, 4);
     EXPECT_NE(nowhere.err.find("No such file or directory"), std::string::npos) << nowhere.err;
 }
 

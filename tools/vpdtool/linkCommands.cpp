@@ -1,13 +1,12 @@
 // links, graph and report: the cabling of the fabric, read from the three tables
 // and never written to them.
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "atomicFile.h"
 #include "commands.h"
 #include "exitStatus.h"
 #include "fabricGraph.h"
@@ -16,26 +15,44 @@
 #include "inventory.h"
 #include "linkPlan.h"
 #include "svgRender.h"
+#include "vpdTables.h"
 
 namespace vpdtool {
 
 namespace {
 
-// The whole fabric as the tables hold it; false, with a line on standard error
-// for each table that cannot be read.
-bool readFabric(const char* command, inventory_t& fabric)
+// Every whole record of one table, in file order, read through the library;
+// false, with a line on standard error, when the table cannot be read.
+template <typename Record>
+bool readTable(const char* command, const vpdTableInfo_t& table, std::vector<Record>& records)
 {
-    tableReading_t readings[3];
-    fabric = readTables(readings);
-    bool readable = true;
-    for (int i = 0; i < 3; ++i) {
-        if (!readings[i].readable) {
-            std::cerr << "vpdtool: " << command << ": " << tablePath(*ALL_TABLES[i]) << ": " << readings[i].error
-                      << std::endl;
-            readable = false;
+    vpdTableReader reader(table);
+    if (reader.isOpen()) {
+        Record record;
+        while (const void* bytes = reader.next()) {
+            std::memcpy(static_cast<void*>(&record), bytes, sizeof record);
+            records.push_back(record);
         }
     }
-    return readable;
+    if (!reader.isOpen() || reader.readFailed()) {
+        std::cerr << "vpdtool: " << command << ": " << table.path << ": " << reader.error() << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// The whole fabric as the tables hold it; the tables are only read.
+bool readFabric(const char* command, inventory_t& fabric)
+{
+    static_assert(sizeof(chassisVPD) == 2284 && sizeof(bpaVPD) == 1508 && sizeof(smaVPD) == 160,
+                  "a record is read as its table's bytes");
+    const vpdTableInfo_t* chassis = vpdTableOf(CHASSIS_TABLE);
+    const vpdTableInfo_t* bpa = vpdTableOf(BPA_TABLE);
+    const vpdTableInfo_t* sma = vpdTableOf(SMA_TABLE);
+    const bool chassisRead = readTable(command, *chassis, fabric.chassis);
+    const bool bpaRead = readTable(command, *bpa, fabric.bpa);
+    const bool smaRead = readTable(command, *sma, fabric.sma);
+    return chassisRead && bpaRead && smaRead;
 }
 
 bool readPlan(const std::string& file, std::string& document)
@@ -76,32 +93,6 @@ int comparePlanCommand(const std::vector<link_t>& links, const std::string& plan
         std::cout << planSummaryLine(comparison) << std::endl;
     }
     return comparison.findings.empty() ? DELIVERED : NOTHING_FOUND;
-}
-
-// Writes the page beside its name and renames it over, so that the name never
-// holds a page cut short.
-bool writeWhole(const std::string& path, const std::string& content, std::string& error)
-{
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = std::strerror(written ? errno : writeError);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -157,10 +148,11 @@ int writeReport(const std::string& file, bool withPicture)
     std::string svg, noPicture = "left out by --no-picture";
     if (withPicture && !renderSvg(fabricDot(fabric, links), svg, noPicture))
         std::cerr << "vpdtool: report: no picture: " << noPicture << std::endl;
+    // Replaced whole or not at all: the name never holds a page cut short.
     std::string error;
-    if (!writeWhole(file, fabricReportHtml(fabric, links, svg, noPicture), error)) {
+    if (!replaceFile(file, fabricReportHtml(fabric, links, svg, noPicture), error)) {
         std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
-        return NO_STORE;
+        return OUTPUT_FAILED;
     }
     std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
     return DELIVERED;

@@ -1,8 +1,9 @@
 #include "tableModel.h"
 
+#include "coutCapture.h"
+
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <list>
 #include <set>
 #include <sstream>
@@ -360,11 +361,9 @@ int store(vpdDB& db, loc_id_t where, const bytes_t& record)
 
 std::string dump(vpdDB& db, table_t table)
 {
-    std::ostringstream out;
-    std::streambuf* const previous = std::cout.rdbuf(out.rdbuf());
+    coutCapture out;
     db.showVPD(table);
-    std::cout.rdbuf(previous);
-    return out.str();
+    return out.text();
 }
 
 int expectQueriesMatchFile(vpdDB& db, const tableKind_t& kind, const bytes_t& file)
