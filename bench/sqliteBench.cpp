@@ -86,7 +86,7 @@ public:
         execute(db, "BEGIN");
         {
             statement insert(db, UPSERT);
-            std::vector<char> bytes(kind.recordSize);
+            std::vector<char> bytes(kind.size);
             for (std::int64_t i = 0; i < n; ++i) {
                 makeRecord(kind, i, bytes.data());
                 bindRecord(insert.get(), kind, i, bytes);
@@ -137,26 +137,6 @@ std::size_t collectKind(const tableKind_t& kind, sqlite3_stmt* stmt)
     return collectAs<chassisVPD>(stmt);
 }
 
-// The store's full scan with nothing to deliver, as in the query benchmarks.
-double storeScanSeconds(vpdDB& store, const tableKind_t& kind)
-{
-    int rc;
-    const instant_t start = now();
-    if (&kind == &SMA_KIND) {
-        std::list<smaVPD> found;
-        rc = store.getSMAvpd(MISSING_FRAME, 0, 1, found);
-    } else if (&kind == &BPA_KIND) {
-        std::list<bpaVPD> found;
-        rc = store.getBPAvpdNW(MISSING_NETWORK, found);
-    } else {
-        std::list<chassisVPD> found;
-        rc = store.getSwitchvpdNW(MISSING_NETWORK, found);
-    }
-    const double seconds = secondsSince(start);
-    require(rc == 4, "the store's scan found a record that is not there");
-    return seconds;
-}
-
 // The store's look-up of record i by frame and cage (for SMA: adapter 1 of its CEC).
 double storeLookupSeconds(vpdDB& store, const tableKind_t& kind, std::int64_t i)
 {
@@ -205,7 +185,7 @@ void runScan(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
         sqliteSeconds += seconds;
     }
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i)
-        storeSeconds += storeScanSeconds(store, kind);
+        storeSeconds += fullScanSeconds(store, kind);
     setRatios(state, n, sqliteSeconds, storeSeconds);
     setCounter(state, "sqlite_ns_per_record",
                sqliteSeconds / static_cast<double>(state.iterations()) / static_cast<double>(n) * 1e9);
@@ -246,7 +226,7 @@ void runUpsert(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
     sqliteTable table(kind, n);
     statement upsert(table.db, UPSERT);
     const std::int64_t middle = n / 2;
-    std::vector<char> bytes(kind.recordSize);
+    std::vector<char> bytes(kind.size);
     makeRecord(kind, middle, bytes.data());
     const loc_id_t where = locationOf(kind, middle);
     double sqliteSeconds = 0;

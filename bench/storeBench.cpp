@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,32 +15,12 @@
 
 namespace {
 
-// The store's own scan of the whole table with nothing to deliver.
-double fullScanSeconds(vpdDB& db, const tableKind_t& kind)
-{
-    int rc;
-    const instant_t start = now();
-    if (&kind == &SMA_KIND) {
-        std::list<smaVPD> found;
-        rc = db.getSMAvpd(MISSING_FRAME, 0, 1, found);
-    } else if (&kind == &BPA_KIND) {
-        std::list<bpaVPD> found;
-        rc = db.getBPAvpdNW(MISSING_NETWORK, found);
-    } else {
-        std::list<chassisVPD> found;
-        rc = db.getSwitchvpdNW(MISSING_NETWORK, found);
-    }
-    const double seconds = secondsSince(start);
-    require(rc == 4, "the reference scan found a record that is not there");
-    return seconds;
-}
-
 // One write of one record at record index at, as the store's write would be, then
 // the file cut back to n records.
 double oneWriteSeconds(int fd, const tableKind_t& kind, const std::vector<char>& record, std::int64_t at,
                        std::int64_t n)
 {
-    const off_t pos = static_cast<off_t>(at * static_cast<std::int64_t>(kind.recordSize));
+    const off_t pos = static_cast<off_t>(at * static_cast<std::int64_t>(kind.size));
     const instant_t start = now();
     const ssize_t put = pwrite(fd, record.data(), record.size(), pos);
     const double seconds = secondsSince(start);
@@ -56,12 +35,12 @@ void runStore(benchmark::State& state, const tableKind_t& kind, std::int64_t n, 
     tablesEmptied();
     writeTable(kind, n);
     const std::int64_t target = replace ? n - 1 : n;
-    std::vector<char> record(kind.recordSize);
+    std::vector<char> record(kind.size);
     makeRecord(kind, target, record.data());
     const loc_id_t where = locationOf(kind, target);
     const int fd = open(tablePath(kind).c_str(), O_WRONLY | O_CLOEXEC);
     require(fd >= 0, "cannot open the table for the reference write");
-    limitScan limit(tablePath(kind).c_str(), kind.recordSize);
+    limitScan limit(tablePath(kind).c_str(), kind.size);
 
     double storeSeconds = 0;
     double scanSeconds = 0;
@@ -100,9 +79,9 @@ void runStore(benchmark::State& state, const tableKind_t& kind, std::int64_t n, 
 
 void runFill(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
 {
-    std::vector<char> records(static_cast<std::size_t>(n) * kind.recordSize);
+    std::vector<char> records(static_cast<std::size_t>(n) * kind.size);
     for (std::int64_t i = 0; i < n; ++i)
-        makeRecord(kind, i, records.data() + static_cast<std::size_t>(i) * kind.recordSize);
+        makeRecord(kind, i, records.data() + static_cast<std::size_t>(i) * kind.size);
     double fillSeconds = 0;
     double expectedSeconds = 0;
     double perRecordScan = 0;
@@ -111,7 +90,7 @@ void runFill(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
         tablesEmptied();
         const instant_t start = now();
         for (std::int64_t i = 0; i < n; ++i)
-            require(db.putVPD(locationOf(kind, i), records.data() + static_cast<std::size_t>(i) * kind.recordSize) == 0,
+            require(db.putVPD(locationOf(kind, i), records.data() + static_cast<std::size_t>(i) * kind.size) == 0,
                     "putVPD did not store a record of the fill");
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);

@@ -20,6 +20,11 @@ public:
     bool openFresh(const char* path);
     // Opens an existing file for reading only; every write then fails.
     bool openReadOnly(const char* path);
+    // Opens an existing regular file for reading only, without waiting on a FIFO or a
+    // device on the way. 0, or the reason: an errno value, EISDIR for a directory,
+    // NOT_REGULAR for anything else that is no regular file.
+    int openToScan(const char* path);
+    static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
 
@@ -38,6 +43,8 @@ public:
         return record;
     }
     bool atEnd() const { return endOfFile; }
+    // At the end: the bytes of a trailing partial record that the last read left over.
+    std::size_t strayBytes() const { return strayTail; }
     bool readFailed() const { return failure && !endOfFile; }
 
     // Writes size bytes at byte pos of the file; false when not all of them reached it.
@@ -62,6 +69,7 @@ private:
     std::size_t bufferFill;    // bytes of the file held in buffer
     std::size_t bufferNext;    // next unread byte in buffer
     std::size_t readAhead;     // bytes the next refill asks for
+    std::size_t strayTail;     // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;
 };

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static_assert(sizeof(off_t) == 8, "the store is built with 64-bit file offsets");
 
 tableStream::tableStream()
-    : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), endOfFile(false),
-      failure(false)
+    : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), strayTail(0),
+      endOfFile(false), failure(false)
 {
 }
 
@@ -45,6 +46,24 @@ bool tableStream::openWith(const char* path, int flags)
     return fd >= 0;
 }
 
+int tableStream::openToScan(const char* path)
+{
+    if (!openWith(path, O_RDONLY | O_NONBLOCK))
+        return buffer == nullptr ? ENOMEM : errno;
+    // Reads of a regular file never wait, so the flag may stay: it only kept the open from waiting.
+    struct stat st;
+    int reason = 0;
+    if (::fstat(fd, &st) != 0)
+        reason = errno;
+    else if (S_ISDIR(st.st_mode))
+        reason = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        reason = NOT_REGULAR;
+    if (reason != 0)
+        close();
+    return reason;
+}
+
 void tableStream::close()
 {
     if (fd >= 0)
@@ -60,6 +79,7 @@ void tableStream::rewind()
     bufferFill = 0;
     bufferNext = 0;
     readAhead = FIRST_READ;
+    strayTail = 0;
 }
 
 // Moves the unread bytes to the front of the buffer and reads more behind them.
@@ -98,6 +118,7 @@ const char* tableStream::nextRecordAfterRefill(std::size_t size)
     }
     while (bufferFill - bufferNext < size) {
         if (!refill()) {
+            strayTail = bufferFill - bufferNext;
             bufferNext = bufferFill;  // the bytes of a partial record are consumed, as by a stream
             return nullptr;
         }
