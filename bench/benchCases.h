@@ -8,5 +8,7 @@ void registerQueryBenchmarks();
 void registerStoreBenchmarks();
 // The same workload on SQLite.
 void registerSqliteBenchmarks();
+// vpdtool links, graph and report on a fabric of 1,000 CECs.
+void registerLinksBenchmarks();
 
 #endif
