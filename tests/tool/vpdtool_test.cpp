@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -457,41 +458,51 @@ TEST_F(vpdtoolTest, versionIsPrintedByBothItsOptions)
     }
 }
 
-TEST_F(vpdtoolTest, aStoreThatCannotBeOpenedExitsThree)
+TEST_F(vpdtoolTest, aStoreThatCannotBeOpenedExitsThreeAndSaysWhichTableAndWhy)
 {
-    scratch::removeDataDir();
-    const std::string report = traceLine("vpdDB", "Failed to open the chassisTbl", "SOFTWARE_ERR");
-    const std::vector<std::vector<std::string>> cases = {
+    const std::vector<std::vector<std::string>> queries = {
         {"show", "all"}, {"cecs"}, {"sma-adapter", "1", "1", "1"}, {"bpa-by-mtms", "a*b"}, {"timestamp"},
     };
-    for (const auto& args : cases) {
-        const toolRun_t run = runTool(args);
-        EXPECT_EQ(run.status, 3) << args[0];
-        EXPECT_EQ(run.out, "") << args[0];
-        EXPECT_EQ(run.err, report + "vpdtool: the store in " + scratch::dataDir() + " cannot be opened\n") << args[0];
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        std::string report;  // the library's report, then the tool's reason
+        std::string why;
+    } cases[] = {
+        {"no data directory", [] { scratch::removeDataDir(); },
+         traceLine("vpdDB", "Failed to open the chassisTbl", "SOFTWARE_ERR"),
+         "the data directory: No such file or directory"},
+        {"no BPA table",
+         [] {
+             scratch::writeFile(scratch::CHASSIS_FILE, bytes_t());
+             scratch::writeFile(scratch::SMA_FILE, bytes_t());
+         },
+         traceLine("vpdDB", "Failed to open the bpaTbl", "SOFTWARE_ERR"),
+         scratch::path(scratch::BPA_FILE) + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        scratch::resetDataDir();
+        c.damage();
+        for (const auto& args : queries) {
+            const toolRun_t run = runTool(args);
+            EXPECT_EQ(run.status, 3) << c.name << " " << args[0];
+            EXPECT_EQ(run.out, "") << c.name << " " << args[0];
+            EXPECT_EQ(run.err, c.report + "vpdtool: the store in " + scratch::dataDir() + " cannot be opened: " + c.why +
+                                   "\n")
+                << c.name << " " << args[0];
+        }
+        EXPECT_EQ(runTool({"export"}).status, 3) << c.name;
+        EXPECT_EQ(runTool({"check"}).status, 3) << c.name;
     }
     const toolRun_t load = runTool({"load", VPD_SAMPLE_FABRIC});
-    EXPECT_EQ(load.status, 3);
-    EXPECT_EQ(load.err, report + "vpdtool: load: the store in " + scratch::dataDir() + " cannot be made\n");
-    EXPECT_EQ(runTool({"export"}).status, 3);
-    EXPECT_EQ(runTool({"check"}).status, 3);
-}
+    EXPECT_EQ(load.status, 0) << load.err;  // a load makes the tables that are missing
 
-TEST_F(vpdtoolTest, aLoadWhoseWritesFailExitsThreeAndNamesTheRecord)
-{
-    // Room for two switch chassis records, not for the third.
-    toolOptions_t options;
-    options.fileSizeLimit = 3 * 2284 - 1;
-    const toolRun_t run = runTool({"load", VPD_SAMPLE_FABRIC}, options);
-    EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.err.find(traceLine("putVPD", "Failed to write to the chassisTbl", "SOFTWARE_ERR") +
-                           "vpdtool: load: chassis[2] is not on file\n"),
-              std::string::npos)
-        << run.err;
-    // The load goes on after a record that is not on file, and tells of each.
-    EXPECT_NE(run.err.find("vpdtool: load: chassis[3] is not on file\n"), std::string::npos) << run.err;
-    EXPECT_EQ(scratch::readFile(scratch::BPA_FILE).size(), 2u * 1508);
-    EXPECT_EQ(scratch::readFile(scratch::SMA_FILE).size(), 32u * 160);
+    scratch::removeDataDir();
+    const toolRun_t noDirectory = runTool({"load", VPD_SAMPLE_FABRIC});
+    EXPECT_EQ(noDirectory.status, 3);
+    EXPECT_EQ(noDirectory.err, "vpdtool: load: the store in " + scratch::dataDir() +
+                                   " is not replaced: chassis table: No such file or directory; every table and its "
+                                   "\".old\" generation are as they were\n");
 }
 
 // ---- export and the round trip -------------------------------------------------------

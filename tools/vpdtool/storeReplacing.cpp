@@ -84,11 +84,11 @@ int replaceStore(const std::string& command, const fillStore_t& fill)
         vpdStoreReplacement replacement;
         std::string problem;
         const bool filled = fill(replacement, problem);
-        if (problem.empty())
-            problem = replacement.error();
         // A signal during the commit lets it finish: the store is then replaced whole.
         if (filled && !interrupted() && replacement.commit())
             return DELIVERED;
+        if (problem.empty())
+            problem = replacement.error();
         const bool givenUp = interrupted() && (filled || problem.empty());
         if (!givenUp) {
             std::cerr << "vpdtool: " << command << ": the store in " << vpdDataDir()

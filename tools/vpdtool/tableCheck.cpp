@@ -31,7 +31,6 @@ bool liveIsItsOld(const vpdTableInfo_t& table)
 struct tableCheck_t {
     tableFindings_t live;
     tableFindings_t old;
-    bool staged;  // the table's new generation is still beside it, not in place
 };
 
 // What an interrupted load left: the files it staged, and the tables that it had
@@ -39,8 +38,8 @@ struct tableCheck_t {
 struct storeCheck_t {
     tableCheck_t tables[3];
     std::vector<std::string> leftovers;
-    std::vector<std::string> newTables;
-    std::vector<std::string> previousTables;
+    std::vector<std::string> newTables;       // put in place by the load
+    std::vector<std::string> previousTables;  // as before it, with the load's new table beside them
 
     bool mixed() const { return !newTables.empty() && !previousTables.empty(); }
     bool clean() const
@@ -67,12 +66,19 @@ storeCheck_t checkStore()
         tableCheck_t& t = store.tables[i];
         t.live = readTable(table, false, [](json&&) {});
         t.old = readTable(table, true, [](json&&) {});
-        t.staged = exists(table.newPath);
+        const bool staged = exists(table.newPath);
+        const bool linked = exists(table.oldNewPath);
         for (const char* leftover : {table.newPath, table.oldNewPath})
             if (exists(leftover))
                 store.leftovers.emplace_back(leftover);
-        const bool inPlace = !t.staged && !liveIsItsOld(table);
-        (inPlace ? store.newTables : store.previousTables).emplace_back(table.kind);
+        // A load puts the tables in place only once every new one is staged and every
+        // live one has its second name: a table still staged beside such a name (or
+        // whose live name and ".old" are one file) was not put in place, a table
+        // with neither file was.
+        if (staged && (linked || liveIsItsOld(table)))
+            store.previousTables.emplace_back(table.kind);
+        else if (!staged && !linked)
+            store.newTables.emplace_back(table.kind);
     }
     return store;
 }
@@ -106,13 +112,13 @@ void printTable(const tableCheck_t& t)
                   << "  locations stored more than once: " << noneIfEmpty(f.repeatedText()) << "\n"
                   << "  texts the record printers cannot show: " << noneIfEmpty(joined(f.unprintable, "; ")) << "\n";
     }
-    std::cout << "  previous generation: " << f.table->oldPath << ", ";
+    if (f.readable)
+        std::cout << "  " << (f.clean() ? "clean" : "NOT clean") << "\n";
+    std::cout << "  previous generation: " << f.table->oldPath << ": ";
     if (t.old.readable)
         std::cout << t.old.records << " whole records" << (t.old.strayBytes != 0 ? " and a stray tail" : "") << "\n";
     else
-        std::cout << "cannot be read: " << t.old.error << "\n";
-    if (f.readable)
-        std::cout << "  " << (f.clean() ? "clean" : "NOT clean") << "\n";
+        std::cout << t.old.error << "\n";
 }
 
 void printText(const storeCheck_t& store)
