@@ -129,8 +129,8 @@ TEST_F(loadGenerationsTest, aLoadKilledAtAnyMomentLeavesEveryTableWholeAndCheckT
         EXPECT_EQ(check.status, leftovers ? 1 : 0) << moment << "\n" << check.out;
         EXPECT_EQ(check.out.find("left by an interrupted load: none\n") == std::string::npos, leftovers) << moment;
         const bool mixed = states.front() == 2 && states.back() != 2;
-        EXPECT_EQ(check.out.find("the tables are of two generations") != std::string::npos, mixed)
-            << moment << "\n" << check.out;
+        EXPECT_EQ(check.out.find("the tables are of two generations") != std::string::npos, mixed) << moment << "\n"
+                                                                                                   << check.out;
     }
     EXPECT_GT(call, 10);  // a load makes more than ten changes to files
     EXPECT_LT(call, 200);

@@ -3,7 +3,6 @@
 #include <map>
 #include <set>
 
-
 namespace vpdtool {
 
 namespace {
@@ -27,8 +26,8 @@ std::vector<Record> recordList(const json& document, const vpdTableInfo_t& table
         const loc_id_t id = records.back().getLocid();
         const auto first = seen.emplace(vpdRecordKey(table, id), i);
         if (!first.second)
-            throw inputError(where + ".loc_id", describeKey(table, id) + " is the location of " + table.kind +
-                                                    "[" + std::to_string(first.first->second) +
+            throw inputError(where + ".loc_id", describeKey(table, id) + " is the location of " + table.kind + "[" +
+                                                    std::to_string(first.first->second) +
                                                     "] too; the store keeps one record per location");
     }
     return records;

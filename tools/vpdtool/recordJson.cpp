@@ -143,8 +143,7 @@ void requirePrintable(const std::string& bytes, const std::string& where)
 }
 
 // The bytes of a text member, at most capacity of them; an absent member is empty.
-std::string text(const json& object, const char* name, const std::string& where, std::size_t capacity,
-                 bool verbatim)
+std::string text(const json& object, const char* name, const std::string& where, std::size_t capacity, bool verbatim)
 {
     const json* value = member(object, name);
     if (value == nullptr)

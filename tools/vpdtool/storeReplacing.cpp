@@ -91,8 +91,8 @@ int replaceStore(const std::string& command, const fillStore_t& fill)
             problem = replacement.error();
         const bool givenUp = interrupted() && (filled || problem.empty());
         if (!givenUp) {
-            std::cerr << "vpdtool: " << command << ": the store in " << vpdDataDir()
-                      << " is not replaced: " << problem << "; " << changesSince(before) << std::endl;
+            std::cerr << "vpdtool: " << command << ": the store in " << vpdDataDir() << " is not replaced: " << problem
+                      << "; " << changesSince(before) << std::endl;
             return NO_STORE;
         }
     }

@@ -106,9 +106,8 @@ void printTable(const tableCheck_t& t)
         std::cout << "  size: " << f.records * f.table->recordSize + f.strayBytes << " bytes\n"
                   << "  whole records: " << f.records << " of " << f.table->recordSize << " bytes\n"
                   << "  stray tail bytes: " << f.strayBytes << "\n"
-                  << "  records whose location type is not "
-                  << deviceTypeName(static_cast<unsigned int>(f.table->type)) << ": " << noneIfEmpty(f.wrongTypesText())
-                  << "\n"
+                  << "  records whose location type is not " << deviceTypeName(static_cast<unsigned int>(f.table->type))
+                  << ": " << noneIfEmpty(f.wrongTypesText()) << "\n"
                   << "  locations stored more than once: " << noneIfEmpty(f.repeatedText()) << "\n"
                   << "  texts the record printers cannot show: " << noneIfEmpty(joined(f.unprintable, "; ")) << "\n";
     }

@@ -22,7 +22,7 @@ struct wrongType_t {
 };
 
 struct repeatedLocation_t {
-    loc_id_t location;                  // that of the first record of the key
+    loc_id_t location;                   // that of the first record of the key
     std::vector<std::uint64_t> records;  // in file order
 };
 
