@@ -19,8 +19,10 @@ endfunction()
 
 # Builds the store as a shared library named `name` whose tables live in `data_dir`.
 # The library itself is built once for programs and once for the tests, each with
-# its own compiled-in directory.
+# its own compiled-in directory. TEST_SEAMS exports the table system calls, which
+# the tests replace to fail them.
 function(vpd_add_store_library name data_dir)
+  cmake_parse_arguments(PARSE_ARGV 2 store "TEST_SEAMS" "" "")
   string(REGEX REPLACE "/+$" "" dir "${data_dir}")
   vpd_check_data_dir("${dir}")
   add_library(${name} SHARED
@@ -36,6 +38,9 @@ function(vpd_add_store_library name data_dir)
       $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${PROJECT_SOURCE_DIR}/vpdDB/src)
   target_compile_definitions(${name} PRIVATE VPD_DATA_DIR="${dir}")
+  if(store_TEST_SEAMS)
+    target_compile_definitions(${name} PUBLIC VPD_TEST_SEAMS)
+  endif()
   # Clients link libvpdDB.so.1; the data directory is kept on the target for the
   # programs that read the table files themselves (vpdtool check and export).
   set_target_properties(${name} PROPERTIES

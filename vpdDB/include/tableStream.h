@@ -1,5 +1,6 @@
 // The stream of one table file: whole records read in file order through one
-// buffer, and records written straight to the file at a record position.
+// buffer, records written straight to the file at a record position, and the
+// advisory locks that keep the operations of several processes on one table apart.
 #ifndef TABLESTREAM_H
 #define TABLESTREAM_H
 
@@ -22,6 +23,18 @@ public:
     bool openReadOnly(const char* path);
     bool isOpen() const { return fd >= 0; }
     void close();
+
+    // Advisory record locks on the whole file, which change none of its bytes and
+    // stop no program that does not lock. They are the process's own (fcntl record
+    // locks), so they also keep apart forked children that share one stream. A scan
+    // holds a shared lock; a store holds an exclusive one over its scan and its write
+    // (a shared one on a read-only stream, whose writes fail). A lock that another
+    // process keeps for longer than tableSystem.lockWaitMilliseconds is not waited
+    // for any longer: the operation goes on without it. unlock releases what the last
+    // lockForScan or lockForStore took.
+    void lockForScan() { lock(false); }
+    void lockForStore() { lock(writable); }
+    void unlock();
 
     // Clears the end and failure flags and moves to byte 0; buffered bytes are dropped,
     // so every operation reads the file as it is now.
@@ -53,6 +66,7 @@ public:
 
 private:
     bool openWith(const char* path, int flags);
+    void lock(bool exclusive);
     bool refill();
     const char* nextRecordAfterRefill(std::size_t size);
 
@@ -64,6 +78,14 @@ private:
     std::size_t readAhead;     // bytes the next refill asks for
     bool endOfFile;
     bool failure;
+    bool writable;  // opened for reading and writing
+    bool locked;    // holds the lock that unlock releases
 };
+
+// Moves the table file at path to oldPath, replacing what was there, once no
+// operation of another process is in flight on it (an exclusive lock, or a shared
+// one when the table cannot be opened for writing). True when the table was moved
+// or there is none; false when a table is there but was not moved.
+bool moveTableAside(const char* path, const char* oldPath);
 
 #endif
