@@ -46,11 +46,11 @@ int renameRetried(const char* from, const char* to)
     }
 }
 
-long long millisecondsNow()
+long long microsecondsNow()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 bool trySetLock(int fd, short type)
@@ -75,10 +75,10 @@ bool waitForLock(int fd, short type)
         return true;
     if (errno != EAGAIN && errno != EACCES)
         return false;
-    const long long deadline = millisecondsNow() + tableSystem.lockWaitMilliseconds;
+    const long long deadline = microsecondsNow() + static_cast<long long>(tableSystem.lockWaitMilliseconds) * 1000;
     long pause = 50 * 1000;
     for (;;) {
-        if (millisecondsNow() >= deadline)
+        if (microsecondsNow() >= deadline)
             return false;
         const timespec sleep = {0, pause};
         nanosleep(&sleep, nullptr);
