@@ -17,10 +17,6 @@
 #error "VPD_BENCH_DATA_DIR, the data directory of the benchmark store, is set by the build"
 #endif
 
-const tableKind_t SMA_KIND = {"sma", "sma_vpd.db", sizeof(smaVPD), SMA_TABLE};
-const tableKind_t BPA_KIND = {"bpa", "bpa_vpd.db", sizeof(bpaVPD), BPA_TABLE};
-const tableKind_t CHASSIS_KIND = {"chassis", "chassis_vpd.db", sizeof(chassisVPD), CHASSIS_TABLE};
-
 namespace {
 
 // What each table file holds, as far as the benchmarks wrote it: a record count, or -1.
@@ -186,12 +182,12 @@ void writeTable(const tableKind_t& kind, std::int64_t n)
     const int fd = open(tablePath(kind).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     require(fd >= 0, "cannot write a table file");
     const std::int64_t perChunk = 1024;
-    std::vector<char> chunk(static_cast<std::size_t>(perChunk) * kind.recordSize);
+    std::vector<char> chunk(static_cast<std::size_t>(perChunk) * kind.size);
     for (std::int64_t first = 0; first < n; first += perChunk) {
         const std::int64_t count = n - first < perChunk ? n - first : perChunk;
         for (std::int64_t k = 0; k < count; ++k)
-            makeRecord(kind, first + k, chunk.data() + static_cast<std::size_t>(k) * kind.recordSize);
-        const std::size_t bytes = static_cast<std::size_t>(count) * kind.recordSize;
+            makeRecord(kind, first + k, chunk.data() + static_cast<std::size_t>(k) * kind.size);
+        const std::size_t bytes = static_cast<std::size_t>(count) * kind.size;
         require(write(fd, chunk.data(), bytes) == static_cast<ssize_t>(bytes), "short write of a table file");
     }
     require(close(fd) == 0, "cannot close a table file");
@@ -206,7 +202,7 @@ void ensureTable(const tableKind_t& kind, std::int64_t n)
 
 void truncateTable(const tableKind_t& kind, std::int64_t n)
 {
-    require(truncate(tablePath(kind).c_str(), static_cast<off_t>(n * static_cast<std::int64_t>(kind.recordSize))) == 0,
+    require(truncate(tablePath(kind).c_str(), static_cast<off_t>(n * static_cast<std::int64_t>(kind.size))) == 0,
             "cannot cut a table file");
 }
 

@@ -8,18 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tableKinds.h"
 #include "vpdDB.h"
-
-struct tableKind_t {
-    const char* name;        // "sma", "bpa", "chassis"
-    const char* file;        // file name in the data directory
-    std::size_t recordSize;  // bytes of one record on file
-    table_t table;           // what showVPD calls it
-};
-
-extern const tableKind_t SMA_KIND;
-extern const tableKind_t BPA_KIND;
-extern const tableKind_t CHASSIS_KIND;
 
 // Record i of a generated table. SMA: eight chips per CEC, 256 CECs per frame.
 // BPA and switch chassis: 32 cages per frame. Networks 0 to 3 by frame, so that
@@ -28,7 +18,7 @@ loc_id_t locationOf(const tableKind_t& kind, std::int64_t i);
 smaVPD smaRecord(std::int64_t i);
 bpaVPD bpaRecord(std::int64_t i);
 chassisVPD chassisRecord(std::int64_t i);
-// Writes the bytes of record i of the kind to out (recordSize bytes).
+// Writes the bytes of record i of the kind to out (kind.size bytes).
 void makeRecord(const tableKind_t& kind, std::int64_t i, void* out);
 
 const unsigned int MISSING_NETWORK = 5;

@@ -86,7 +86,7 @@ public:
         execute(db, "BEGIN");
         {
             statement insert(db, UPSERT);
-            std::vector<char> bytes(kind.recordSize);
+            std::vector<char> bytes(kind.size);
             for (std::int64_t i = 0; i < n; ++i) {
                 makeRecord(kind, i, bytes.data());
                 bindRecord(insert.get(), kind, i, bytes);
@@ -226,7 +226,7 @@ void runUpsert(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
     sqliteTable table(kind, n);
     statement upsert(table.db, UPSERT);
     const std::int64_t middle = n / 2;
-    std::vector<char> bytes(kind.recordSize);
+    std::vector<char> bytes(kind.size);
     makeRecord(kind, middle, bytes.data());
     const loc_id_t where = locationOf(kind, middle);
     double sqliteSeconds = 0;

@@ -33,9 +33,11 @@ std::vector<unsigned int> expectedCECs(const std::vector<cecRecord_t>& table, st
     return appended;
 }
 
+class cecListTest : public scratchTest {};
+
 }  // namespace
 
-TEST_F(scratchTest, cecListOfManyCECsHasEachOnceInFirstFileOrder)
+TEST_F(cecListTest, cecListOfManyCECsHasEachOnceInFirstFileOrder)
 {
     // 6000 records over about 3000 CECs spread over every frame and cage, the extremes
     // among them, in a scrambled order with repeats.

@@ -5,10 +5,13 @@
 #include <iostream>
 #include <sstream>
 
+#include "coutCapture.h"
 #include "scratchTables.h"
 #include "vpdDB.h"
 
-TEST_F(scratchTest, dumpFollowsTheFormatStateOfStandardOutput)
+class dumpFormatTest : public scratchTest {};
+
+TEST_F(dumpFormatTest, dumpFollowsTheFormatStateOfStandardOutput)
 {
     chassisVPD chassis;
     chassis.setLocid(loc_id_t(1, 0, CHASSIS, 26, 11, 0));
@@ -22,14 +25,16 @@ TEST_F(scratchTest, dumpFollowsTheFormatStateOfStandardOutput)
     std::ostringstream expected;
     expected << std::hex << std::showbase << "show chassis table:" << std::endl << chassis << std::endl;
 
-    std::ostringstream captured;
-    std::streambuf* const previous = std::cout.rdbuf(captured.rdbuf());
-    const std::ios::fmtflags flags = std::cout.flags();
-    std::cout << std::hex << std::showbase;
-    db.showVPD(CHASSIS_TABLE);
-    std::cout.flags(flags);
-    std::cout.rdbuf(previous);
+    std::string captured;
+    {
+        coutCapture out;
+        const std::ios::fmtflags flags = std::cout.flags();
+        std::cout << std::hex << std::showbase;
+        db.showVPD(CHASSIS_TABLE);
+        std::cout.flags(flags);
+        captured = out.text();
+    }
 
     EXPECT_NE(expected.str().find("frame 0x1a slot 0xb"), std::string::npos);
-    EXPECT_EQ(captured.str(), expected.str());
+    EXPECT_EQ(captured, expected.str());
 }

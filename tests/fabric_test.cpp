@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "coutCapture.h"
 #include "storeTest.h"
 
 using namespace storeTestSupport;
@@ -247,12 +247,9 @@ protected:
 
     std::string dump(table_t table)
     {
-        std::ostringstream out;
-        std::streambuf* previous = std::cout.rdbuf(out.rdbuf());
-        const int rc = db->showVPD(table);
-        std::cout.rdbuf(previous);
-        EXPECT_EQ(rc, 0);
-        return out.str();
+        coutCapture out;
+        EXPECT_EQ(db->showVPD(table), 0);
+        return out.text();
     }
 };
 

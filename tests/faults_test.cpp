@@ -12,8 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
-#include <grp.h>
 #include <iostream>
 #include <list>
 #include <memory>
@@ -23,12 +21,12 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "scratchTables.h"
 #include "tableModel.h"
+#include "unprivilegedChild.h"
 
 namespace {
 
@@ -265,48 +263,6 @@ INSTANTIATE_TEST_SUITE_P(tables, growthFailureTest, ::testing::ValuesIn(growthCa
 
 // ---- Tables that cannot be read -------------------------------------------------
 
-const uid_t NOBODY = 65534;
-
-// Runs body in a child process that has dropped to uid and gid 65534, where
-// permission bits hold; returns what the body returned, or why it could not run.
-std::string asNobody(const std::function<std::string()>& body)
-{
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0)
-        return "no fork";
-    if (child == 0) {
-        ::close(out[0]);
-        std::string result;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
-            result = "cannot drop to an unprivileged uid";
-        else if (::access(scratch::dataDir().c_str(), X_OK) != 0)
-            result = "the data directory cannot be reached by an unprivileged uid";
-        else
-            result = body();
-        const bool sent = ::write(out[1], result.data(), result.size()) == static_cast<ssize_t>(result.size());
-        _exit(sent ? 0 : 1);
-    }
-    ::close(out[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(got));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        result += " (the child ended with status " + std::to_string(status) + ")";
-    return result;
-}
-
-bool unprivilegedRunImpossible(const std::string& result)
-{
-    return result.rfind("cannot drop", 0) == 0 || result.rfind("the data directory cannot be reached", 0) == 0;
-}
-
 // Constructs a store and tells how it went: "opened", or "threw N", then each report.
 std::string openStore(bool fresh)
 {
@@ -525,15 +481,6 @@ TEST_F(unreadableTableTest, dumpToAFullStandardOutputReturnsZeroAndChangesNothin
 // ---- A missing data directory ---------------------------------------------------
 
 class missingDirectoryTest : public scratchTest {};
-
-TEST_F(missingDirectoryTest, makesBothConstructorsThrowAndCreatesNothing)
-{
-    scratch::removeDataDir();
-    EXPECT_EQ(openStore(true), "threw 1|64 vpdDB Failed to open the chassisTbl");
-    EXPECT_EQ(openStore(false), "threw 1|64 vpdDB Failed to open the chassisTbl");
-    struct stat st;
-    EXPECT_NE(::stat(scratch::dataDir().c_str(), &st), 0);
-}
 
 TEST_F(missingDirectoryTest, removedUnderAnOpenStoreGivesNoFileStatus)
 {

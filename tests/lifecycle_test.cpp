@@ -5,17 +5,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <list>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -201,71 +198,6 @@ TEST_F(lifecycleTest, missingDataDirectoryFailsAtTheChassisTable)
         struct stat st;
         EXPECT_NE(stat(scratch::dataDir().c_str(), &st), 0) << "nothing is created";
     }
-}
-
-// Run as root, the store is constructed in a child process that has given up root,
-// since for root a table of mode 0 can still be read and written.
-TEST_F(lifecycleTest, tableThatCanBeNeitherReadNorWrittenStaysInPlace)
-{
-    bytes_t original[3];
-    for (int i = 0; i < 3; ++i) {
-        original[i] = contentOf(i, 1);
-        scratch::writeFile(TABLES[i].file, original[i]);
-    }
-    ASSERT_EQ(chmod(scratch::path(scratch::BPA_FILE).c_str(), 0), 0);
-    ASSERT_EQ(chmod(scratch::dataDir().c_str(), 0777), 0);
-
-    struct childResult_t {
-        int thrown;
-        int reports;
-        unsigned int level;
-        char message[256];
-    };
-    const int CANNOT_DROP_ROOT = 2;
-    const int CANNOT_USE_DATA_DIR = 3;
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(channel[0]);
-        const gid_t nobody = 65534;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
-            _exit(CANNOT_DROP_ROOT);
-        if (access(scratch::dataDir().c_str(), W_OK | X_OK) != 0)
-            _exit(CANNOT_USE_DATA_DIR);
-        traceRecorder childTrace;
-        childResult_t result = {};
-        result.thrown = thrownByFreshStore();
-        result.reports = static_cast<int>(childTrace.reports().size());
-        if (!childTrace.reports().empty()) {
-            result.level = childTrace.reports()[0].level;
-            std::snprintf(result.message, sizeof result.message, "%s", childTrace.reports()[0].message.c_str());
-        }
-        const bool sent = write(channel[1], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    childResult_t result = {};
-    const ssize_t got = read(channel[0], &result, sizeof result);
-    close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == CANNOT_USE_DATA_DIR)
-        GTEST_SKIP() << "an unprivileged user cannot reach " << scratch::dataDir();
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    ASSERT_EQ(got, static_cast<ssize_t>(sizeof result));
-
-    EXPECT_EQ(result.thrown, 1);
-    EXPECT_EQ(result.reports, 1);
-    EXPECT_EQ(result.level, SOFTWARE_ERR);
-    EXPECT_STREQ(result.message, "Failed to open the bpaTbl");
-
-    ASSERT_EQ(chmod(scratch::path(scratch::BPA_FILE).c_str(), 0644), 0);
-    EXPECT_EQ(scratch::readFile(scratch::BPA_FILE), original[1]);
-    EXPECT_FALSE(scratch::exists(oldName(scratch::BPA_FILE)));
-    expectFreshStoreStoppedAt(1, original);
 }
 
 // A table that cannot be moved to its ".old" name would otherwise be emptied

@@ -57,6 +57,9 @@ void PrintTo(const tableCase_t& c, std::ostream* os)
     *os << nameOf(c);
 }
 
+// Scans of one file at a time, in the fixture's empty data directory.
+class tableStreamScanTest : public scratchTest {};
+
 }  // namespace
 
 // Sizes of the three records, tables from empty to several buffers long, tails of
@@ -83,7 +86,7 @@ TEST_P(tableStreamTest, deliversEveryWholeRecordOnceAndNoPartialOne)
     }
 }
 
-TEST_F(scratchTest, aRewindAfterAnEarlyStopReadsFromTheFirstRecordAgain)
+TEST_F(tableStreamScanTest, aRewindAfterAnEarlyStopReadsFromTheFirstRecordAgain)
 {
     const bytes_t file = patternTable(1508, 100, 0);
     scratch::writeFile("table.db", file);
@@ -95,7 +98,7 @@ TEST_F(scratchTest, aRewindAfterAnEarlyStopReadsFromTheFirstRecordAgain)
     EXPECT_EQ(scanAndCompare(table, file, 1508), 100u);
 }
 
-TEST_F(scratchTest, eachRewindReadsTheFileAsItIsNow)
+TEST_F(tableStreamScanTest, eachRewindReadsTheFileAsItIsNow)
 {
     bytes_t file = patternTable(160, 500, 0);
     scratch::writeFile("table.db", file);
@@ -110,7 +113,7 @@ TEST_F(scratchTest, eachRewindReadsTheFileAsItIsNow)
     EXPECT_EQ(scanAndCompare(table, file, 160), 502u);
 }
 
-TEST_F(scratchTest, aWriteIsOnFileAtOnceAndTheNextScanReadsIt)
+TEST_F(tableStreamScanTest, aWriteIsOnFileAtOnceAndTheNextScanReadsIt)
 {
     tableStream table;
     ASSERT_TRUE(table.openFresh(scratch::path("table.db").c_str()));
@@ -121,7 +124,7 @@ TEST_F(scratchTest, aWriteIsOnFileAtOnceAndTheNextScanReadsIt)
     EXPECT_EQ(scanAndCompare(table, file, 160), 3u);
 }
 
-TEST_F(scratchTest, aReadErrorEndsTheScanWithoutTheEndOfFile)
+TEST_F(tableStreamScanTest, aReadErrorEndsTheScanWithoutTheEndOfFile)
 {
     // A directory opens for reading, but every read of it fails.
     ASSERT_EQ(mkdir(scratch::path("table.db").c_str(), 0755), 0);

@@ -21,6 +21,11 @@ public:
     bool openFresh(const char* path);
     // Opens an existing file for reading only; every write then fails.
     bool openReadOnly(const char* path);
+    // Opens an existing regular file for reading only, without waiting on a FIFO or a
+    // device on the way. 0, or the reason: an errno value, EISDIR for a directory,
+    // NOT_REGULAR for anything else that is no regular file.
+    int openToScan(const char* path);
+    static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
 
@@ -51,6 +56,8 @@ public:
         return record;
     }
     bool atEnd() const { return endOfFile; }
+    // At the end: the bytes of a trailing partial record that the last read left over.
+    std::size_t strayBytes() const { return strayTail; }
     bool readFailed() const { return failure && !endOfFile; }
 
     // Writes size bytes at byte pos of the file; false when not all of them reached it.
@@ -76,11 +83,18 @@ private:
     std::size_t bufferFill;    // bytes of the file held in buffer
     std::size_t bufferNext;    // next unread byte in buffer
     std::size_t readAhead;     // bytes the next refill asks for
+    std::size_t strayTail;     // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;
     bool writable;  // opened for reading and writing
     bool locked;    // holds the lock that unlock releases
 };
+
+// Opens the table file at path and locks it as a store would (an exclusive lock, or
+// a shared one when it cannot be opened for writing), waiting for the operations of
+// other processes in flight as long as for any lock. The descriptor, or -1 with
+// errno when there is no table to open; closing it releases the lock.
+int holdTableForMove(const char* path);
 
 // Moves the table file at path to oldPath, replacing what was there, once no
 // operation of another process is in flight on it (an exclusive lock, or a shared

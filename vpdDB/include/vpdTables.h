@@ -21,6 +21,12 @@ struct vpdTableInfo_t {
     const char* path;        // "<data directory>/chassis_vpd.db", ...
     const char* oldPath;     // the previous generation, path with ".old" appended
     std::size_t recordSize;  // 2284, 1508, 160
+    bool keyHasChip;         // its key is frame, cage and chip (SMA), not frame and cage alone
+    // Where a replacement of the store stages this table: the new table, path with
+    // ".new" appended, and a second name of the live table, path with ".old.new"
+    // appended, that becomes its ".old". Either left behind tells of an interrupted load.
+    const char* newPath;
+    const char* oldNewPath;
 };
 
 // The three tables in the order in which the store opens them: switch chassis, BPA, SMA.

@@ -94,8 +94,8 @@ bool waitForLock(int fd, short type)
 }  // namespace
 
 tableStream::tableStream()
-    : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), endOfFile(false),
-      failure(false), writable(false), locked(false)
+    : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), strayTail(0),
+      endOfFile(false), failure(false), writable(false), locked(false)
 {
 }
 
@@ -131,6 +131,24 @@ bool tableStream::openWith(const char* path, int flags)
     return fd >= 0;
 }
 
+int tableStream::openToScan(const char* path)
+{
+    if (!openWith(path, O_RDONLY | O_NONBLOCK))
+        return buffer == nullptr ? ENOMEM : errno;
+    // Reads of a regular file never wait, so the flag may stay: it only kept the open from waiting.
+    struct stat st;
+    int reason = 0;
+    if (::fstat(fd, &st) != 0)
+        reason = errno;
+    else if (S_ISDIR(st.st_mode))
+        reason = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        reason = NOT_REGULAR;
+    if (reason != 0)
+        close();
+    return reason;
+}
+
 void tableStream::close()
 {
     if (fd >= 0)
@@ -159,6 +177,7 @@ void tableStream::rewind()
     bufferFill = 0;
     bufferNext = 0;
     readAhead = FIRST_READ;
+    strayTail = 0;
 }
 
 // Moves the unread bytes to the front of the buffer and reads more behind them.
@@ -197,6 +216,7 @@ const char* tableStream::nextRecordAfterRefill(std::size_t size)
     }
     while (bufferFill - bufferNext < size) {
         if (!refill()) {
+            strayTail = bufferFill - bufferNext;
             bufferNext = bufferFill;  // the bytes of a partial record are consumed, as by a stream
             return nullptr;
         }
@@ -227,7 +247,7 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
     return true;
 }
 
-bool moveTableAside(const char* path, const char* oldPath)
+int holdTableForMove(const char* path)
 {
     // Opened for writing, the table takes an exclusive lock, which waits for every
     // operation in flight; one that may only be read still waits for the stores.
@@ -237,6 +257,14 @@ bool moveTableAside(const char* path, const char* oldPath)
         table = openRetried(path, O_RDONLY);
         lockType = F_RDLCK;
     }
+    if (table >= 0)
+        waitForLock(table, lockType);
+    return table;
+}
+
+bool moveTableAside(const char* path, const char* oldPath)
+{
+    const int table = holdTableForMove(path);
     if (table < 0) {
         // Missing or unreadable: left alone. A table that is there although it could
         // not be looked at (no descriptor or memory to spare) is not opened either,
@@ -244,7 +272,6 @@ bool moveTableAside(const char* path, const char* oldPath)
         struct stat st;
         return stat(path, &st) != 0 && errno == ENOENT;
     }
-    waitForLock(table, lockType);
     // A reader or writer that has the table open keeps it under the ".old" name.
     const bool moved = renameRetried(path, oldPath) == 0;
     ::close(table);  // releases the lock

@@ -8,6 +8,7 @@
 #include "cecKeys.h"
 #include "recordText.h"
 #include "tableScan.h"
+#include "vpdTables.h"
 #include "vpd_report.h"
 
 #ifndef VPD_DATA_DIR
@@ -49,36 +50,29 @@ bool sameFrameAndCage(loc_id_t id, uint frame, uint cage)
     return id.getFrame() == frame && id.getCage() == cage;
 }
 
-// A cage holds one switch chassis and one BPA, so chip is no part of their key;
-// network, plane and type never are.
-bool sameRecord(loc_id_t stored, loc_id_t wanted, bool compareChip)
-{
-    return stored.getFrame() == wanted.getFrame() && stored.getCage() == wanted.getCage() &&
-           (!compareChip || stored.getChip() == wanted.getChip());
-}
-
-// Replaces the stored record of the location in place, or writes the record behind
-// the last whole record (over the stray bytes of a trailing partial record).
+// Replaces the stored record of the location's key in place, or writes the record
+// behind the last whole record (over the stray bytes of a trailing partial record).
 template <typename Record>
-int storeRecord(tableStream& table, const char* tableName, loc_id_t loc_id, const void* vpd_data, bool compareChip)
+int storeRecord(tableStream& table, const vpdTableInfo_t& info, loc_id_t loc_id, const void* vpd_data)
 {
     Record scratch;
     std::int64_t match = -1;
+    const std::uint32_t key = vpdRecordKey(info, loc_id);
     const heldLock held(table, STORE_LOCK);
     const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t index) {
-        if (!sameRecord(r.keys().getLocid(), loc_id, compareChip))
+        if (vpdRecordKey(info, r.keys().getLocid()) != key)
             return true;
         match = index;
         return false;
     });
     // The record may stand behind the unreadable part; a second copy would break one record per location.
     if (scan.readFailed) {
-        traceReport(SOFTWARE_ERR, "putVPD", loc_id, __LINE__, "Failed to read the %s", tableName);
+        traceReport(SOFTWARE_ERR, "putVPD", loc_id, __LINE__, "Failed to read the %s", info.streamName);
         return -1;
     }
     const std::int64_t index = match >= 0 ? match : scan.records;
     if (!table.writeRecord(index * static_cast<std::int64_t>(sizeof(Record)), vpd_data, sizeof(Record))) {
-        traceReport(SOFTWARE_ERR, "putVPD", loc_id, __LINE__, "Failed to write to the %s", tableName);
+        traceReport(SOFTWARE_ERR, "putVPD", loc_id, __LINE__, "Failed to write to the %s", info.streamName);
         return -1;
     }
     return 0;
@@ -176,10 +170,10 @@ int vpdDB::putVPD(loc_id_t loc_id, const void* vpd_data)
         return -1;
     }
     if (type == SMA)
-        return storeRecord<smaVPD>(smaTbl, "smaTbl", loc_id, vpd_data, true);
+        return storeRecord<smaVPD>(smaTbl, *vpdTableOf(SMA_TABLE), loc_id, vpd_data);
     if (type == BPA)
-        return storeRecord<bpaVPD>(bpaTbl, "bpaTbl", loc_id, vpd_data, false);
-    return storeRecord<chassisVPD>(chassisTbl, "chassisTbl", loc_id, vpd_data, false);
+        return storeRecord<bpaVPD>(bpaTbl, *vpdTableOf(BPA_TABLE), loc_id, vpd_data);
+    return storeRecord<chassisVPD>(chassisTbl, *vpdTableOf(CHASSIS_TABLE), loc_id, vpd_data);
 }
 
 // ---- SMA table ----------------------------------------------------------------

@@ -1,18 +1,13 @@
 #include "tableModel.h"
 
+#include "coutCapture.h"
+
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <list>
 #include <set>
 #include <sstream>
 #include <utility>
-
-const tableKind_t SMA_KIND = {"sma", scratch::SMA_FILE, "smaTbl", 160, SMA, true, 108, 132, SMA_TABLE};
-const tableKind_t BPA_KIND = {"bpa", scratch::BPA_FILE, "bpaTbl", 1508, BPA, false, 32, 4, BPA_TABLE};
-const tableKind_t CHASSIS_KIND = {"chassis", scratch::CHASSIS_FILE, "chassisTbl", 2284, CHASSIS, false, 4,
-                                  2256,      CHASSIS_TABLE};
-const tableKind_t* const ALL_KINDS[3] = {&SMA_KIND, &BPA_KIND, &CHASSIS_KIND};
 
 namespace tableModel {
 
@@ -360,11 +355,9 @@ int store(vpdDB& db, loc_id_t where, const bytes_t& record)
 
 std::string dump(vpdDB& db, table_t table)
 {
-    std::ostringstream out;
-    std::streambuf* const previous = std::cout.rdbuf(out.rdbuf());
+    coutCapture out;
     db.showVPD(table);
-    std::cout.rdbuf(previous);
-    return out.str();
+    return out.text();
 }
 
 int expectQueriesMatchFile(vpdDB& db, const tableKind_t& kind, const bytes_t& file)
