@@ -76,14 +76,15 @@ bool waitForLock(int fd, short type)
     if (errno != EAGAIN && errno != EACCES)
         return false;
     const long long deadline = microsecondsNow() + static_cast<long long>(tableSystem.lockWaitMilliseconds) * 1000;
-    long pause = 50 * 1000;
+    // Pauses in nanoseconds, from 50 us to 5 ms.
+    const long longestPause = 5000000;
+    long pause = 50000;
     for (;;) {
         if (microsecondsNow() >= deadline)
             return false;
         const timespec sleep = {0, pause};
         nanosleep(&sleep, nullptr);
-        if (pause < 5 * 1000 * 1000)
-            pause *= 2;
+        pause = pause < longestPause / 2 ? pause * 2 : longestPause;
         if (trySetLock(fd, type))
             return true;
         if (errno != EAGAIN && errno != EACCES)
