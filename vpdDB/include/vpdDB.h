@@ -17,6 +17,7 @@
 #include "rtk_const.h"
 #include "smaVPD.h"
 #include "tableStream.h"
+#include "vpd_export.h"
 
 // The table that showVPD prints.
 enum table_t : int { SMA_TABLE = 1, CHASSIS_TABLE = 2, BPA_TABLE = 3 };
@@ -24,7 +25,7 @@ enum table_t : int { SMA_TABLE = 1, CHASSIS_TABLE = 2, BPA_TABLE = 3 };
 // Results of the operations. Not found is not failure: 4 means the table is empty
 // or holds no matching record, -1 that the store could not do what was asked.
 // Every failure and every empty or fruitless result also sends one trace report.
-class vpdDB {
+class VPD_EXPORT vpdDB {
 public:
     // Fresh store: each existing table is first moved to its name with ".old"
     // appended (replacing the previous ".old"), then all three are created empty
@@ -97,8 +98,8 @@ private:
 
 // Process-wide objects shared by every store: the trace object, the host name
 // that each report carries, and the text of the latest report.
-extern Traceit vpd_tr;
-extern char vpd_hostname[255];
-extern char trace_msg[256];
+VPD_EXPORT extern Traceit vpd_tr;
+VPD_EXPORT extern char vpd_hostname[255];
+VPD_EXPORT extern char trace_msg[256];
 
 #endif

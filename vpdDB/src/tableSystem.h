@@ -6,14 +6,6 @@
 
 #include <sys/types.h>
 
-// Only the store built for the tests exports the seam; the library that programs
-// link keeps it to itself.
-#ifdef VPD_TEST_SEAMS
-#define VPD_SEAM_EXPORT __attribute__((visibility("default")))
-#else
-#define VPD_SEAM_EXPORT
-#endif
-
 struct tableSystem_t {
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*pread)(int fd, void* buffer, size_t count, off_t offset);
@@ -24,8 +16,9 @@ struct tableSystem_t {
     long lockWaitMilliseconds;
 };
 
-// The calls of the C library, and a wait of 5 seconds.
-VPD_SEAM_EXPORT extern tableSystem_t tableSystem;
-VPD_SEAM_EXPORT extern const tableSystem_t systemCalls;
+// The calls of the C library, and a wait of 5 seconds. Not exported: only the
+// store built for the tests, which exports all, lets them be replaced.
+extern tableSystem_t tableSystem;
+extern const tableSystem_t systemCalls;
 
 #endif
