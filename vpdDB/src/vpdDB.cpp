@@ -1,8 +1,6 @@
 #include "vpdDB.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +58,7 @@ int storeRecord(tableStream& table, const vpdTableInfo_t& info, loc_id_t loc_id,
     Record scratch;
     std::int64_t match = -1;
     const std::uint32_t key = vpdRecordKey(info, loc_id);
+    const heldLock held(table, STORE_LOCK);
     const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t index) {
         if (vpdRecordKey(info, r.keys().getLocid()) != key)
             return true;
@@ -124,25 +123,16 @@ vpdDB::~vpdDB()
     smaTbl.close();
 }
 
-// Moves a readable table to its ".old" name. False when a table is there but was
-// not moved: it must then be neither opened nor emptied, or its records are lost.
+// Moves a readable table to its ".old" name, once no other process is in the middle
+// of an operation on it. False when a table is there but was not moved: it must then
+// be neither opened nor emptied, or its records are lost.
 bool vpdDB::renameFiles(const char* table_name)
 {
-    std::ifstream inFile(table_name);
-    if (!inFile.good()) {
-        // Missing or unreadable: left alone. A table that is there although it could
-        // not be looked at (no descriptor or memory to spare) is not opened either,
-        // since the open would empty it.
-        struct stat st;
-        return stat(table_name, &st) != 0 && errno == ENOENT;
-    }
     char fileName[NAME_BUFFER];
     char oldfileName[NAME_BUFFER];
     std::snprintf(fileName, sizeof fileName, "%s", table_name);
     std::snprintf(oldfileName, sizeof oldfileName, "%s.old", table_name);
-    const bool moved = std::rename(fileName, oldfileName) == 0;
-    inFile.close();
-    return moved;
+    return moveTableAside(fileName, oldfileName);
 }
 
 // Opens the tables in order switch chassis, BPA, SMA; the first that cannot be
