@@ -8,6 +8,8 @@ void registerQueryBenchmarks();
 void registerStoreBenchmarks();
 // The same workload on SQLite.
 void registerSqliteBenchmarks();
+// The whole store filled at once (vpdtool load), beside putVPD and SQLite.
+void registerLoadBenchmarks();
 // vpdtool links, graph and report on a fabric of 1,000 CECs.
 void registerLinksBenchmarks();
 
