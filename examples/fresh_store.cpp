@@ -1,12 +1,25 @@
-// Constructs a fresh store on the compiled-in data directory, stores one SMA
-// record, reads it back and prints the SMA table.
+// Constructs a fresh store, stores one SMA record, reads it back and prints the
+// SMA table. The store is the example's own, compiled on a data directory inside
+// the build tree: a fresh store moves the tables it finds aside, and an example
+// must not do that to a real fabric's tables.
+#include <cerrno>
 #include <iostream>
 #include <list>
+#include <sys/stat.h>
 
 #include "vpdDB.h"
 
+#ifndef VPD_EXAMPLE_DATA_DIR
+#error "VPD_EXAMPLE_DATA_DIR, the data directory of the example's store, is set by the build"
+#endif
+
 int main()
 {
+    // The store makes its tables but not their directory.
+    if (mkdir(VPD_EXAMPLE_DATA_DIR, 0755) != 0 && errno != EEXIST) {
+        std::cerr << "cannot make " << VPD_EXAMPLE_DATA_DIR << std::endl;
+        return 3;
+    }
     try {
         vpdDB store;
         smaVPD sma;
@@ -21,7 +34,7 @@ int main()
             return 1;
         store.showVPD(SMA_TABLE);
     } catch (int) {
-        std::cerr << "the store could not be opened" << std::endl;
+        std::cerr << "the store in " << VPD_EXAMPLE_DATA_DIR << " could not be opened" << std::endl;
         return 3;
     }
     return 0;

@@ -9,8 +9,9 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q --no-install-recommends cmake make g++ clang clang-tidy clang-format \
     libcli11-dev nlohmann-json3-dev >/dev/null
 
-build=build/ci-lint
-cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DVPD_BUILD_TESTS=OFF >/dev/null
+# The lint preset only configures: clang-tidy reads its compile commands.
+build=build/lint
+cmake --preset lint >/dev/null
 
 echo "clang-format: $(clang-format --version)"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

@@ -9,12 +9,12 @@ cd "$(dirname "$0")/../.."
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q --no-install-recommends cmake make g++ libgtest-dev valgrind
 
-cmake -S . -B build-valgrind -DVPD_WARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-valgrind -j "$(nproc)"
-
-# Left out: the tables beyond 4 GiB (gigabytes of zeros through memcheck show
-# nothing the small tables do not) and the package test, which runs CMake and the
-# compiler rather than the library.
-ctest --test-dir build-valgrind -T memcheck -j "$(nproc)" --output-on-failure -E 'bigTableTest|package' \
+# The valgrind presets: a plain debug build, and the suite without the tables
+# beyond 4 GiB (gigabytes of zeros through memcheck show nothing the small tables
+# do not) and the package test, which runs CMake and the compiler rather than the library.
+cmake --preset valgrind
+cmake --build --preset valgrind -j "$(nproc)"
+# Dashboard mode (-T) looks for its build tree in the current directory unless told.
+ctest --preset valgrind --test-dir build/valgrind -T memcheck -j "$(nproc)" \
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
     --overwrite "MemoryCheckCommandOptions=--error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect --track-origins=yes"

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
@@ -26,6 +27,20 @@ void makePipe(int fds[2])
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (!options.outputFile.empty()) {
+        const int file = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0)
+            _exit(126);
+        dup2(file, 1);
+    }
+    int unread[2];
+    if (options.closedOutput) {
+        if (pipe(unread) != 0)
+            _exit(126);
+        close(unread[0]);
+        dup2(unread[1], 1);
+        signal(SIGPIPE, SIG_IGN);
+    }
     if (options.fileSizeLimit >= 0) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};

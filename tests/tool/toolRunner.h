@@ -15,6 +15,8 @@ struct toolRun_t {
 struct toolOptions_t {
     std::string input;             // standard input of the child
     long long fileSizeLimit = -1;  // RLIMIT_FSIZE of the child, SIGXFSZ ignored; -1: none
+    std::string outputFile;        // when given, standard output goes to this file, created or cut, not captured
+    bool closedOutput = false;     // standard output a pipe that nobody reads, SIGPIPE ignored
 };
 
 toolRun_t runTool(const std::vector<std::string>& args, const toolOptions_t& options = toolOptions_t());

@@ -14,53 +14,13 @@
 #include <sys/stat.h>
 
 #include "coutCapture.h"
-#include "scratchTables.h"
 #include "stderrTrace.h"
-#include "toolRunner.h"
+#include "toolFixture.h"
 #include "vpdDB.h"
 
 using nlohmann::json;
 
 namespace {
-
-typedef std::map<std::string, bytes_t> snapshot_t;
-
-// Every file of the data directory with its bytes.
-snapshot_t dataDirSnapshot()
-{
-    snapshot_t files;
-    DIR* dir = opendir(scratch::dataDir().c_str());
-    if (dir == nullptr)
-        return files;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            files[name] = scratch::readFile(name);
-    }
-    closedir(dir);
-    return files;
-}
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string sampleText()
-{
-    return fileText(VPD_SAMPLE_FABRIC);
-}
-
-// Writes a document into the build tree, outside the data directory, and returns its path.
-std::string inputFile(const std::string& name, const std::string& content)
-{
-    const std::string path = scratch::dataDir() + "-" + name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-    return path;
-}
 
 template <typename Record>
 std::vector<Record> recordsOnFile(const std::string& file)
@@ -144,15 +104,6 @@ std::vector<std::string> allSubcommands()
             "export",
             "check"};
 }
-
-class vpdtoolTest : public scratchTest {
-protected:
-    void loadSample()
-    {
-        const toolRun_t run = runTool({"load", VPD_SAMPLE_FABRIC});
-        ASSERT_EQ(run.status, 0) << run.err;
-    }
-};
 
 // ---- load and show --------------------------------------------------------------
 
@@ -358,7 +309,6 @@ TEST_F(vpdtoolTest, aQueryThatFindsNothingExitsOneWithTheStoresReport)
         std::string report;
     } cases[] = {
         {{"sma-adapter", "9", "1", "1"}, traceLine("getSMAvpd", "The specified frame 9, cage 1 is not in the smaTbl")},
-        {{"sma-adapter", "1", "1", "3"}, traceLine("getSMAvpd", "The specified frame 1, cage 1 is not in the smaTbl")},
         {{"bpa-by-network", "5"}, traceLine("getBPAvpdNW", "The specified network 5 is not find in the bpaTbl")},
         // Decimal, not octal: 010 is network ten.
         {{"bpa-by-network", "010"}, traceLine("getBPAvpdNW", "The specified network 10 is not find in the bpaTbl")},
@@ -377,9 +327,32 @@ TEST_F(vpdtoolTest, aQueryThatFindsNothingExitsOneWithTheStoresReport)
     for (const auto& c : cases) {
         const toolRun_t run = runTool(c.args);
         EXPECT_EQ(run.status, 1) << c.args[0];
-        EXPECT_EQ(run.out, "") << c.args[0];
+        EXPECT_EQ(run.out, c.args.back() == "--json" ? "{\n  \"switch_mtms\": []\n}\n" : "") << c.args[0];
         EXPECT_EQ(run.err, c.report) << c.args[0];
     }
+}
+
+TEST_F(vpdtoolTest, aJsonQueryThatFindsNothingPrintsAnEmptyList)
+{
+    loadSample();
+    const struct {
+        std::vector<std::string> args;
+        const char* kind;
+    } cases[] = {
+        {{"sma-adapter", "9", "1", "1", "--json"}, "sma"}, {{"bpa-by-network", "5", "--json"}, "bpa"},
+        {{"bpa-by-cage", "1", "9", "--json"}, "bpa"},      {{"switch-by-frame", "5", "--json"}, "chassis"},
+        {{"switch-by-mtms", "*", "--json"}, "chassis"},    {{"switch-mtms", "5", "--json"}, "switch_mtms"},
+    };
+    for (const auto& c : cases) {
+        const toolRun_t run = runTool(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[0];
+        EXPECT_EQ(json::parse(run.out), json::parse("{\"" + std::string(c.kind) + "\": []}")) << c.args[0];
+    }
+    for (const char* file : {scratch::SMA_FILE, scratch::BPA_FILE, scratch::CHASSIS_FILE})
+        scratch::writeFile(file, bytes_t());
+    const toolRun_t cecs = runTool({"cecs", "--json"});
+    EXPECT_EQ(cecs.status, 1);
+    EXPECT_EQ(json::parse(cecs.out), json::parse(R"({"cecs": []})"));
 }
 
 TEST_F(vpdtoolTest, queriesOnEmptyTablesExitOne)
@@ -438,32 +411,50 @@ TEST_F(vpdtoolTest, usageErrorsExitTwoAndTouchNothing)
 {
     loadSample();
     const snapshot_t before = dataDirSnapshot();
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"bogus"},
-        {"show"},
-        {"show", "dca"},
-        {"cecs", "extra"},
-        {"sma-adapter", "1", "2"},
-        {"sma-adapter", "1", "2", "one"},
-        {"sma-adapter", "1", "2", "-1"},
-        {"bpa-by-network", "4294967296"},
-        {"bpa-by-cage", "1", "0x2"},
-        {"bpa-by-mtms", "9119-FHA"},
-        {"switch-by-mtms", "123456789*1"},
-        {"switch-by-mtms", "7874-240*12345678"},
-        {"switch-mtms", "1", "--xml"},
-        {"load"},
-        {"export", "file.json"},
+    const struct {
+        std::vector<std::string> args;
+        std::string message;  // the first line on standard error
+    } cases[] = {
+        {{}, "a subcommand is required"},
+        {{"bogus"}, "unknown subcommand 'bogus'"},
+        {{"bogus", "show", "all"}, "unknown subcommand 'bogus'"},
+        {{"--frob"}, "unknown option '--frob'"},
+        {{"show", "--frob", "all"}, "show: unknown option '--frob'"},
+        {{"show"}, "table is required"},
+        {{"show", "dca"}, "table: dca not in {sma,bpa,chassis,all}"},
+        {{"cecs", "extra"}, "cecs: unexpected argument 'extra'"},
+        {{"sma-adapter", "1", "2"}, "adapter is required"},
+        {{"sma-adapter", "1", "2", "one"}, "adapter: 'one' is no adapter: 1 or 2"},
+        {{"sma-adapter", "1", "2", "3"}, "adapter: '3' is no adapter: 1 or 2"},
+        {{"sma-adapter", "1", "2", "0"}, "adapter: '0' is no adapter: 1 or 2"},
+        {{"sma-adapter", "1", "-1", "1"}, "cage: '-1' is no decimal number from 0 to 4294967295"},
+        {{"bpa-by-network", "4294967296"}, "network: '4294967296' is no decimal number from 0 to 4294967295"},
+        {{"bpa-by-cage", "1", "0x2"}, "cage: '0x2' is no decimal number"},
+        {{"bpa-by-mtms", "9119-FHA"}, "mtms: '9119-FHA': a type-model-serial is written TYPEMODL*SERIAL"},
+        {{"switch-by-mtms", "123456789*1"}, "mtms: '123456789*1': a type-model has at most 8 characters"},
+        {{"switch-by-mtms", "7874-240*12345678"}, "mtms: '7874-240*12345678': a type-model has at most 8"},
+        {{"switch-mtms", "1", "--xml"}, "switch-mtms: unknown option '--xml'"},
+        {{"load"}, "file is required"},
+        {{"export", "file.json"}, "export: unexpected argument 'file.json'"},
     };
-    for (const auto& args : cases) {
-        const toolRun_t run = runTool(args);
-        const std::string name = args.empty() ? "(none)" : args[0] + " " + (args.size() > 1 ? args[1] : "");
+    for (const auto& c : cases) {
+        const toolRun_t run = runTool(c.args);
+        const std::string name = c.message;
         EXPECT_EQ(run.status, 2) << name;
         EXPECT_EQ(run.out, "") << name;
-        EXPECT_EQ(run.err.rfind("vpdtool: ", 0), 0u) << name << run.err;
+        EXPECT_EQ(run.err.rfind("vpdtool: " + c.message, 0), 0u) << name << "\n" << run.err;
+        EXPECT_TRUE(endsWith(run.err, "\nRun 'vpdtool --help' for the subcommands.\n")) << name << "\n" << run.err;
     }
     EXPECT_EQ(dataDirSnapshot(), before);
+}
+
+TEST_F(vpdtoolTest, versionIsPrintedByBothItsOptions)
+{
+    for (const char* option : {"--version", "-V"}) {
+        const toolRun_t run = runTool({option});
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_EQ(run.out, std::string(VPDTOOL_VERSION) + "\n") << option;
+    }
 }
 
 TEST_F(vpdtoolTest, aStoreThatCannotBeOpenedExitsThree)

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,35 @@ void mtmsArgument(CLI::App* command, const std::string& name, mtms& value, const
         ->type_name("TYPEMODL*SERIAL");
 }
 
+// An adapter of a CEC: 1 or 2; any other number names no chips and is a usage error.
+void adapterArgument(CLI::App* command, uint& value)
+{
+    command
+        ->add_option_function<std::string>(
+            "adapter",
+            [&value](const std::string& text) {
+                if (!parseDecimal(text, value).empty() || (value != 1 && value != 2))
+                    throw CLI::ValidationError("adapter", "'" + text + "' is no adapter: 1 or 2");
+            },
+            "Adapter: 1 (chips 0, 1, 4, 5) or 2 (chips 2, 3, 6, 7)")
+        ->required()
+        ->type_name("1|2");
+}
+
+int usageError(const std::string& problem)
+{
+    std::cerr << "vpdtool: " << problem << "\nRun 'vpdtool --help' for the subcommands." << std::endl;
+    return USAGE_ERROR;
+}
+
+// What is left over after the arguments of a subcommand, or in place of one.
+std::string unknownArgument(const std::string& argument, bool inPlaceOfSubcommand)
+{
+    if (!argument.empty() && argument[0] == '-')
+        return "unknown option '" + argument + "'";
+    return inPlaceOfSubcommand ? "unknown subcommand '" + argument + "'" : "unexpected argument '" + argument + "'";
+}
+
 struct command_t {
     CLI::App* app;
     std::function<int()> run;
@@ -77,10 +107,12 @@ int runCommandLine(int argc, char** argv)
     CLI::App app("Shows, queries, loads, exports and checks the VPD store of the switch fabric, whose tables are in " +
                      dataDir() + ".",
                  "vpdtool");
-    app.set_version_flag("--version", VPDTOOL_VERSION);
-    app.require_subcommand(1, 1);
+    app.set_version_flag("-V,--version", VPDTOOL_VERSION);
+    // A missing, unknown or extra word is named by the checks after the parse.
+    app.require_subcommand(0, 1);
     app.footer("Exit status: 0 something was delivered (check: all tables clean), 1 an empty table or nothing "
-               "found (check: a finding), 2 a usage error or a rejected input file, 3 the store cannot be opened.\n"
+               "found (check, export: a finding), 2 a usage error or a rejected input file, 3 the store cannot be "
+               "opened or written, or a table file cannot be read, 4 the output could not be written completely.\n"
                "Run 'vpdtool SUBCOMMAND --help' for the arguments of each subcommand.");
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
         return "vpdtool: " + std::string(e.what()) + "\nRun 'vpdtool --help' for the subcommands.\n";
@@ -115,7 +147,7 @@ int runCommandLine(int argc, char** argv)
                         [&] { return smaOfAdapter(frame, cage, adapter, asJson); });
     numberArgument(sma, "frame", frame, "Frame of the CEC");
     numberArgument(sma, "cage", cage, "Cage of the CEC");
-    numberArgument(sma, "adapter", adapter, "Adapter: 1 (chips 0, 1, 4, 5) or 2 (chips 2, 3, 6, 7)");
+    adapterArgument(sma, adapter);
     jsonFlag(sma);
 
     CLI::App* bpaNetwork = add("bpa-by-network", "The BPA records of a network (getBPAvpdNW)",
@@ -172,23 +204,37 @@ int runCommandLine(int argc, char** argv)
                          [&] { return loadInventory(file); });
     load->add_option("file", file, "The inventory, as export prints it; - for standard input")->required();
 
-    add("export", "Print all three tables as one JSON inventory, the form that load reads",
-        [] { return exportInventory(); });
+    CLI::App* exportCommand = add("export", "Print all three tables as one JSON inventory, the form that load reads",
+                                  [&] { return exportInventory(file); });
+    exportCommand->add_option(
+        "-o,--output", file,
+        "Write the inventory into this file, replaced whole or not at all, instead of printing it");
     add("check",
         "Check the table files: size, whole records, stray tail bytes, location types and locations stored "
         "more than once; reads the files only",
         [] { return checkTables(); });
 
+    for (const command_t& command : commands)
+        command.app->allow_extras();
+    app.allow_extras();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e);
         return status == 0 ? DELIVERED : USAGE_ERROR;
     }
-    for (const command_t& command : commands)
-        if (command.app->parsed())
-            return command.run();
-    return USAGE_ERROR;
+    const std::vector<std::string> unknown = app.remaining(false);
+    if (!unknown.empty())
+        return usageError(unknownArgument(unknown.front(), true));
+    for (const command_t& command : commands) {
+        if (!command.app->parsed())
+            continue;
+        const std::vector<std::string> extra = command.app->remaining(false);
+        if (!extra.empty())
+            return usageError(command.app->get_name() + ": " + unknownArgument(extra.front(), false));
+        return command.run();
+    }
+    return usageError("a subcommand is required");
 }
 
 }  // namespace vpdtool

@@ -28,8 +28,9 @@ int smaTimestamp(bool asJson);
 
 // Builds the store afresh from an inventory document ("-": standard input).
 int loadInventory(const std::string& file);
-// Prints the three tables as one inventory document.
-int exportInventory();
+// Prints the three tables as one inventory document, to standard output or, when
+// outputFile is given, into that file, replaced whole or not at all.
+int exportInventory(const std::string& outputFile);
 // Checks the three table files without changing them.
 int checkTables();
 

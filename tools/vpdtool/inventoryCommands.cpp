@@ -5,6 +5,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "atomicFile.h"
 #include "commands.h"
 #include "exitStatus.h"
 #include "inventory.h"
@@ -80,7 +81,7 @@ int loadInventory(const std::string& file)
     return DELIVERED;
 }
 
-int exportInventory()
+int exportInventory(const std::string& outputFile)
 {
     tableReading_t readings[3];
     const inventory_t inventory = readTables(readings);
@@ -99,7 +100,16 @@ int exportInventory()
     }
     if (!readable)
         return NO_STORE;
-    std::cout << inventoryToJson(inventory).dump(2) << std::endl;
+    const std::string document = inventoryToJson(inventory).dump(2) + "\n";
+    if (outputFile.empty()) {
+        std::cout << document << std::flush;
+        return DELIVERED;
+    }
+    std::string error;
+    if (!replaceFile(outputFile, document, error)) {
+        std::cerr << "vpdtool: export: " << error << std::endl;
+        return OUTPUT_FAILED;
+    }
     return DELIVERED;
 }
 

@@ -1,9 +1,12 @@
 // vpdtool: the command-line tool over the VPD store of the switch fabric.
+#include "checkedOutput.h"
 #include "commandLine.h"
 #include "stderrTrace.h"
 
 int main(int argc, char** argv)
 {
     vpdtool::installStderrTrace();
-    return vpdtool::runCommandLine(argc, argv);
+    vpdtool::checkedStdout out;
+    const int status = vpdtool::runCommandLine(argc, argv);
+    return out.finish(status);
 }

@@ -58,15 +58,16 @@ void printRecords(const std::list<Record>& records, const char* kind, bool asJso
         std::cout << r << std::endl;
 }
 
-// The list queries leave nothing to print when they return 4.
+// A query that finds nothing prints no text, but an empty list as JSON, so that
+// a reader of the JSON always gets a document.
 template <typename Record, typename Query>
 int listQuery(const char* kind, bool asJson, Query query)
 {
     return onReadOnlyStore([&](vpdDB& store) -> int {
         std::list<Record> found;
         const int result = query(store, found);
-        if (result == 0)
-            printRecords(found, kind, asJson);
+        if (result == 0 || asJson)
+            printRecords(result == 0 ? found : std::list<Record>(), kind, asJson);
         return statusOf(result);
     });
 }
@@ -122,10 +123,13 @@ int listCECs(bool asJson)
         std::list<loc_id_t> ids;
         std::list<mtms> serials;
         const int result = store.getCECmtms(ids, serials);
-        if (result != 0)
-            return statusOf(result);
         json document;
         document["cecs"] = json::array();
+        if (result != 0) {
+            if (asJson)
+                printJson(document);
+            return statusOf(result);
+        }
         auto m = serials.begin();
         for (const loc_id_t& id : ids) {
             if (asJson) {
@@ -201,8 +205,8 @@ int switchMtmsOfFrame(uint frame, bool asJson)
     return onReadOnlyStore([&](vpdDB& store) -> int {
         std::list<mtms> found;
         const int result = store.getSwitchmtms(frame, found);
-        if (result == 0)
-            printMtmsList(found, asJson);
+        if (result == 0 || asJson)
+            printMtmsList(result == 0 ? found : std::list<mtms>(), asJson);
         return statusOf(result);
     });
 }

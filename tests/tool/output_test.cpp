@@ -1,0 +1,154 @@
+// Output that could not be written: standard output on a full device, into a
+// file past the size limit, or into a pipe that nobody reads, and the backup
+// file of export -o, which is replaced whole or left as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "toolFixture.h"
+
+namespace {
+
+const std::string NO_SPACE = "vpdtool: standard output: No space left on device; the output is not complete\n";
+const std::string BROKEN_PIPE = "vpdtool: standard output: Broken pipe; the output is not complete\n";
+
+// The names in the directory of a path, other than "." and "..".
+std::vector<std::string> namesIn(const std::string& directory)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string outputDir()
+{
+    const std::string dir = scratch::dataDir() + "-out";
+    mkdir(dir.c_str(), 0755);
+    for (const std::string& name : namesIn(dir))
+        std::remove((dir + "/" + name).c_str());
+    return dir;
+}
+
+TEST_F(vpdtoolTest, everySubcommandWhoseOutputIsCutSaysSoAndExitsFour)
+{
+    loadSample();
+    const std::vector<std::vector<std::string>> commands = {
+        {"export"},
+        {"show", "all"},
+        {"check"},
+        {"cecs", "--json"},
+        {"sma-adapter", "1", "2", "1", "--json"},
+        {"switch-mtms", "2"},
+        {"timestamp", "--json"},
+        {"--help"},
+        {"-V"},
+    };
+    for (const auto& args : commands) {
+        toolOptions_t full;
+        full.outputFile = "/dev/full";
+        const toolRun_t onFull = runTool(args, full);
+        EXPECT_EQ(onFull.status, 4) << args[0] << onFull.err;
+        EXPECT_TRUE(endsWith(onFull.err, NO_SPACE)) << args[0] << "\n" << onFull.err;
+
+        toolOptions_t unread;
+        unread.closedOutput = true;
+        const toolRun_t onPipe = runTool(args, unread);
+        EXPECT_EQ(onPipe.status, 4) << args[0] << onPipe.err;
+        EXPECT_TRUE(endsWith(onPipe.err, BROKEN_PIPE)) << args[0] << "\n" << onPipe.err;
+    }
+}
+
+TEST_F(vpdtoolTest, aFindingIsReportedBesideAFailedOutput)
+{
+    // A query that finds nothing prints its empty result: its status becomes that of the output.
+    loadSample();
+    toolOptions_t full;
+    full.outputFile = "/dev/full";
+    const toolRun_t run = runTool({"bpa-by-network", "5", "--json"}, full);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_NE(run.err.find("is not find in the bpaTbl"), std::string::npos) << run.err;
+    EXPECT_TRUE(endsWith(run.err, NO_SPACE)) << run.err;
+    // A usage error keeps its status.
+    EXPECT_EQ(runTool({"bogus"}, full).status, 2);
+}
+
+TEST_F(vpdtoolTest, anExportCutByTheFileSizeLimitExitsFour)
+{
+    loadSample();
+    const std::string file = outputDir() + "/cut.json";
+    toolOptions_t limited;
+    limited.outputFile = file;
+    limited.fileSizeLimit = 10000;
+    const toolRun_t run = runTool({"export"}, limited);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, "vpdtool: standard output: File too large; the output is not complete\n");
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 10000);  // the cut document that the status warns of
+}
+
+TEST_F(vpdtoolTest, exportToAFileWritesTheWholeDocumentAndNothingElse)
+{
+    loadSample();
+    const std::string dir = outputDir();
+    const std::string file = dir + "/fabric.json";
+    const toolRun_t run = runTool({"export", "-o", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(fileText(file), sampleText());
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"fabric.json"});
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);  // as a new file under the tests' umask of 022
+}
+
+TEST_F(vpdtoolTest, aFailedExportToAFileLeavesThePreviousBackupWhole)
+{
+    loadSample();
+    const std::string dir = outputDir();
+    const std::string file = dir + "/fabric.json";
+    const std::string previous = "{\"the previous backup\": []}\n";
+    {
+        std::ofstream(file) << previous;
+    }
+
+    toolOptions_t limited;
+    limited.fileSizeLimit = 10000;  // the document is over 100,000 bytes
+    const toolRun_t full = runTool({"export", "--output", file}, limited);
+    EXPECT_EQ(full.status, 4);
+    EXPECT_EQ(full.err.rfind("vpdtool: export: cannot write " + dir + "/.fabric.json.", 0), 0u) << full.err;
+    EXPECT_TRUE(endsWith(full.err, ": File too large; " + file + " is left as it was\n")) << full.err;
+    EXPECT_EQ(fileText(file), previous);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"fabric.json"});
+
+    const toolRun_t missing = runTool({"export", "-o", dir + "/no/such/dir/fabric.json"});
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_EQ(missing.err, "vpdtool: export: cannot make a temporary file in " + dir +
+                               "/no/such/dir: No such file or directory; " + dir +
+                               "/no/such/dir/fabric.json is left as it was\n");
+
+    // A directory under the name is not replaced by the backup.
+    const toolRun_t onDirectory = runTool({"export", "-o", dir});
+    EXPECT_EQ(onDirectory.status, 4);
+    EXPECT_NE(onDirectory.err.find("Is a directory; " + dir + " is left as it was\n"), std::string::npos)
+        << onDirectory.err;
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"fabric.json"});
+}
+
+}  // namespace
