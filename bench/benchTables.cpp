@@ -13,13 +13,10 @@
 
 #include "benchSupport.h"
 
-#ifndef VPD_BENCH_DATA_DIR
-#error "VPD_BENCH_DATA_DIR, the data directory of the benchmark store, is set by the build"
-#endif
-
-const tableKind_t SMA_KIND = {"sma", "sma_vpd.db", sizeof(smaVPD), SMA_TABLE};
-const tableKind_t BPA_KIND = {"bpa", "bpa_vpd.db", sizeof(bpaVPD), BPA_TABLE};
-const tableKind_t CHASSIS_KIND = {"chassis", "chassis_vpd.db", sizeof(chassisVPD), CHASSIS_TABLE};
+// vpdTables holds switch chassis, BPA and SMA, in this order.
+const tableKind_t& SMA_KIND = vpdTables[2];
+const tableKind_t& BPA_KIND = vpdTables[1];
+const tableKind_t& CHASSIS_KIND = vpdTables[0];
 
 namespace {
 
@@ -123,12 +120,12 @@ void makeRecord(const tableKind_t& kind, std::int64_t i, void* out)
 
 std::string dataDir()
 {
-    return VPD_BENCH_DATA_DIR;
+    return vpdDataDir();
 }
 
 std::string tablePath(const tableKind_t& kind)
 {
-    return dataDir() + "/" + kind.file;
+    return kind.path;
 }
 
 std::vector<std::int64_t> tableSizes(const tableKind_t& kind)
@@ -140,7 +137,7 @@ std::vector<std::int64_t> tableSizes(const tableKind_t& kind)
 
 std::string benchName(const char* group, const tableKind_t& kind, const std::string& operation, std::int64_t n)
 {
-    return std::string(group) + "/" + kind.name + "/" + operation + "/" + std::to_string(n);
+    return std::string(group) + "/" + kind.kind + "/" + operation + "/" + std::to_string(n);
 }
 
 void require(bool condition, const char* what)

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "vpdDB.h"
+#include "vpdTables.h"
 
-struct tableKind_t {
-    const char* name;        // "sma", "bpa", "chassis"
-    const char* file;        // file name in the data directory
-    std::size_t recordSize;  // bytes of one record on file
-    table_t table;           // what showVPD calls it
-};
+// The benchmarks' tables are the store's own: name, file and record size.
+typedef vpdTableInfo_t tableKind_t;
 
-extern const tableKind_t SMA_KIND;
-extern const tableKind_t BPA_KIND;
-extern const tableKind_t CHASSIS_KIND;
+extern const tableKind_t& SMA_KIND;
+extern const tableKind_t& BPA_KIND;
+extern const tableKind_t& CHASSIS_KIND;
 
 // Record i of a generated table. SMA: eight chips per CEC, 256 CECs per frame.
 // BPA and switch chassis: 32 cages per frame. Networks 0 to 3 by frame, so that

@@ -69,7 +69,7 @@ class sqliteTable {
 public:
     sqliteTable(const tableKind_t& kind, std::int64_t n) : db(nullptr)
     {
-        const std::string path = dataDir() + "/" + kind.name + ".sqlite";
+        const std::string path = dataDir() + "/" + kind.kind + ".sqlite";
         static std::map<const tableKind_t*, std::int64_t> built;
         const bool fresh = built[&kind] != n;
         if (fresh) {
