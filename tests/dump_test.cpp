@@ -2,6 +2,9 @@
 // is reported instead when there is nothing to print.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 #include "coutCapture.h"
 #include "storeTest.h"
 
@@ -187,12 +190,18 @@ TEST_F(dumpTest, unknownTablePrintsNothingAndIsReported)
 {
     const smaVPD sma = smaSample(4, "2026-12-22 10:00:00");
     ASSERT_EQ(db->putVPD(sma.getLocid(), &sma), 0);
-    for (int value : {0, 4, -1}) {
+    const char* const files[] = {scratch::SMA_FILE, scratch::BPA_FILE, scratch::CHASSIS_FILE};
+    std::vector<bytes_t> before;
+    for (const char* file : files)
+        before.push_back(scratch::readFile(file));
+    for (int value : {0, 4, -1, 100, INT_MAX, INT_MIN}) {
         SCOPED_TRACE(value);
         trace.clear();
         EXPECT_EQ(dump(static_cast<table_t>(value)), "");
         expectOneReport(TRACE_NOTIFY, "showVPD", 0, "unknown table name " + std::to_string(value));
     }
+    for (std::size_t f = 0; f < 3; ++f)
+        EXPECT_EQ(scratch::readFile(files[f]), before[f]) << files[f];
 }
 
 // After a dump has read to the end, the next operation still starts at the first record.

@@ -346,33 +346,49 @@ TEST_F(putTest, typeOfNoTableIsReportedAndTouchesNoFile)
     scratch::writeFile(scratch::SMA_FILE, sma);
     scratch::writeFile(scratch::BPA_FILE, bpa);
     scratch::writeFile(scratch::CHASSIS_FILE, chassis);
-    const chassisVPD largest = chassisRecord(chassisAt(5, 6), "new");
+    // The smallest record: a store that read it as one of a larger table would read past its end.
+    const smaVPD smallest = smaRecord(smaAt(5, 6, 7), "new");
+    const struct {
+        const char* what;
+        loc_id_t (*at)(unsigned int type);
+    } places[] = {
+        {"the stored records' place", [](unsigned int type) { return loc_id_t(1, 1, type, 5, 6, 7); }},
+        {"every other field at its largest", [](unsigned int type) { return loc_id_t(7, 1, type, 4095, 255, 15); }},
+    };
 
-    for (unsigned int type : {0u, 2u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u}) {
-        SCOPED_TRACE("type " + std::to_string(type));
-        const loc_id_t where(1, 1, type, 5, 6, 7);
-        trace.clear();
-        EXPECT_EQ(db->putVPD(where, &largest), -1);
-        expectOneReport(TRACE_NOTIFY, "putVPD", where.toInt(), "unknow type, " + std::to_string(type) + "\n");
+    for (const auto& place : places) {
+        for (unsigned int type : {0u, 2u, 4u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u}) {
+            SCOPED_TRACE(std::string(place.what) + ", type " + std::to_string(type));
+            const loc_id_t where = place.at(type);
+            trace.clear();
+            EXPECT_EQ(db->putVPD(where, &smallest), -1);
+            expectOneReport(TRACE_NOTIFY, "putVPD", where.toInt(), "unknow type, " + std::to_string(type) + "\n");
+        }
     }
     EXPECT_EQ(scratch::readFile(scratch::SMA_FILE), sma);
     EXPECT_EQ(scratch::readFile(scratch::BPA_FILE), bpa);
     EXPECT_EQ(scratch::readFile(scratch::CHASSIS_FILE), chassis);
 }
 
+// Each table holds a record of the location; no null store changes any of them.
 TEST_F(putTest, nullRecordIsReportedAndTouchesNoTable)
 {
-    for (dev_type_t type : {SMA, BPA, CHASSIS}) {
+    const dev_type_t types[] = {SMA, BPA, CHASSIS};
+    bytes_t stored[3];
+    for (int t = 0; t < 3; ++t) {
+        stored[t] = recordFor(types[t], loc_id_t(2, 1, static_cast<unsigned int>(types[t]), 5, 6, 0), "stored");
+        scratch::writeFile(fileOf(types[t]), stored[t]);
+    }
+    for (dev_type_t type : types) {
         SCOPED_TRACE("type " + std::to_string(type));
         const loc_id_t where(2, 1, static_cast<unsigned int>(type), 5, 6, 0);
-        const bytes_t stored = recordFor(type, where, "stored");
-        scratch::writeFile(fileOf(type), stored);
         trace.clear();
         EXPECT_EQ(db->putVPD(where, nullptr), -1);
         expectOneReport(SOFTWARE_ERR, "putVPD", where.toInt(),
                         "No VPD record given to store, type " + std::to_string(type));
-        EXPECT_EQ(scratch::readFile(fileOf(type)), stored);
     }
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(scratch::readFile(fileOf(types[t])), stored[t]) << fileOf(types[t]);
 }
 
 // A table longer than the store's read buffer: records that straddle the buffer's

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "guardedText.h"
 #include "scratchTables.h"
 #include "vpdDB.h"
 
@@ -241,19 +242,29 @@ TEST(locationTest, packsFieldsAtFixedBits)
     EXPECT_EQ(loc_id_t(1, 0, CHASSIS, 12, 3, 0).toInt(), 0x2500C030u);
 }
 
+// A setter changes its field only, and a value wider than the field is cut to it.
 TEST(locationTest, setterChangesOnlyItsField)
 {
     struct Case {
+        const char* field;
         void (loc_id_t::*set)(unsigned int);
-        std::uint32_t word;  // an all-ones word after the field was set to 0
+        std::uint32_t mask;  // the field's bits in the word
     } const cases[] = {
-        {&loc_id_t::setChip, 0xFFFFFFF0u}, {&loc_id_t::setCage, 0xFFFFF00Fu},  {&loc_id_t::setFrame, 0xFF000FFFu},
-        {&loc_id_t::setType, 0xF0FFFFFFu}, {&loc_id_t::setPlane, 0xEFFFFFFFu}, {&loc_id_t::setNetwork, 0x1FFFFFFFu},
+        {"chip", &loc_id_t::setChip, 0x0000000Fu},   {"cage", &loc_id_t::setCage, 0x00000FF0u},
+        {"frame", &loc_id_t::setFrame, 0x00FFF000u}, {"type", &loc_id_t::setType, 0x0F000000u},
+        {"plane", &loc_id_t::setPlane, 0x10000000u}, {"network", &loc_id_t::setNetwork, 0xE0000000u},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
         loc_id_t id(7, 1, 15, 4095, 255, 15);
         (id.*c.set)(0);
-        EXPECT_EQ(id.toInt(), c.word);
+        EXPECT_EQ(id.toInt(), ~c.mask) << "an all-ones word after the field was set to 0";
+
+        loc_id_t mixed(0x5A5A5A5Au);
+        (mixed.*c.set)(0xFFFFFFFFu);
+        EXPECT_EQ(mixed.toInt(), 0x5A5A5A5Au | c.mask) << "a value wider than the field";
+        (mixed.*c.set)(0);
+        EXPECT_EQ(mixed.toInt(), 0x5A5A5A5Au & ~c.mask);
     }
 }
 
@@ -702,19 +713,25 @@ TEST(tableRecordTest, getterOfAnEmbeddedRecordIsAByteCopy)
     }
 }
 
+// setTimestamp takes no length: it reads at most the 28 bytes of the field.
 TEST(tableRecordTest, timestampSetterCutsAt28AndClearsTheRest)
 {
+    const guardedText unterminated(std::string(28, 'T'));
+    const std::string forty(40, 'T');
     struct Case {
+        const char* what;
         const char* text;
         std::string stored;  // all 28 bytes of the field
     } const cases[] = {
-        {"Mon Dec 22 10:00:00 2025 UTC+01", "Mon Dec 22 10:00:00 2025 UTC"},
-        {"10:00", std::string("10:00") + std::string(23, '\0')},
-        {"", std::string(28, '\0')},
-        {nullptr, std::string(28, '\0')},
+        {"over-long", "Mon Dec 22 10:00:00 2025 UTC+01", "Mon Dec 22 10:00:00 2025 UTC"},
+        {"40 characters", forty.c_str(), std::string(28, 'T')},
+        {"28 bytes without a NUL, ending readable memory", unterminated.get(), std::string(28, 'T')},
+        {"short", "10:00", std::string("10:00") + std::string(23, '\0')},
+        {"empty", "", std::string(28, '\0')},
+        {"null", nullptr, std::string(28, '\0')},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text ? c.text : "null");
+        SCOPED_TRACE(c.what);
         smaVPD sma;
         chassisVPD chassis;
         bpaVPD bpa;
@@ -741,8 +758,8 @@ TEST(tableRecordTest, timestampSetterCutsAt28AndClearsTheRest)
 
 TEST(tableRecordTest, indexOutsideTheArrayChangesAndDeliversNothing)
 {
-    const int badRisers[] = {-1, 16, INT_MIN, INT_MAX};
-    const int badUnits[] = {-1, 3, INT_MIN, INT_MAX};
+    const int badRisers[] = {-1, 16, 17, INT_MIN, INT_MAX};
+    const int badUnits[] = {-1, 3, 4, INT_MIN, INT_MAX};
     fru_stanza fru = markFru();
 
     chassisVPD chassis = randomRecord<chassisVPD>(21);
@@ -775,6 +792,27 @@ TEST(tableRecordTest, indexOutsideTheArrayChangesAndDeliversNothing)
         EXPECT_EQ(scratch::bytesOf(bpa.getBpd1(i)), bytes_t(104, 0));
         EXPECT_EQ(scratch::bytesOf(bpa.getBpr2(i)), bytes_t(104, 0));
         EXPECT_EQ(scratch::bytesOf(bpa.getBpd2(i)), bytes_t(104, 0));
+    }
+
+    // The first and the last element are within reach (of records with zero
+    // terminator bytes, which an assignment keeps).
+    chassisVPD zeroChassis;
+    for (int i : {0, 15}) {
+        SCOPED_TRACE(i);
+        zeroChassis.setRiser(fru, i);
+        zeroChassis.setPort1(i + 1, i);
+        riser_vpd_t riser;
+        EXPECT_EQ(zeroChassis.getRiserStruct(riser, i), 0);
+        EXPECT_EQ(riser.port1, i + 1);
+        EXPECT_EQ(scratch::bytesOf(zeroChassis.getRiser(i)), scratch::bytesOf(fru));
+    }
+    bpaVPD zeroBpa;
+    for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
+        zeroBpa.setBpr1(fru, i);
+        zeroBpa.setBpd2(fru, i);
+        EXPECT_EQ(scratch::bytesOf(zeroBpa.getBpr1(i)), scratch::bytesOf(fru));
+        EXPECT_EQ(scratch::bytesOf(zeroBpa.getBpd2(i)), scratch::bytesOf(fru));
     }
 }
 
