@@ -28,14 +28,10 @@ void traceReport(unsigned int level, const char* entity, loc_id_t location, unsi
 {
     va_list args;
     va_start(args, format);
-    vtraceReport(level, entity, location, line, format, args);
-    va_end(args);
-}
-
-void vtraceReport(unsigned int level, const char* entity, loc_id_t location, unsigned int line, const char* format,
-                  va_list args)
-{
+    // va_start above sets args; the analyzer of clang 14 takes it for unset.
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     std::vsnprintf(trace_msg, sizeof trace_msg, format, args);
+    va_end(args);
 
     timeval now;
     gettimeofday(&now, nullptr);
