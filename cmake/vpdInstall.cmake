@@ -5,17 +5,34 @@ include(CMakePackageConfigHelpers)
 
 set(VPD_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/vpdDB")
 
-# libvpdDB finds libtrace beside it wherever the two are installed: a client's
-# own run path reaches only the libraries it links directly.
-set_target_properties(vpdDB PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS vpdDB trace EXPORT vpdDBTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The stand-in trace library is installed with the store; a site's own trace
+# library is the site's, and the store's CMake package links it where it lies.
+if(VPD_SITE_TRACE)
+  install(TARGETS vpdDB site_trace EXPORT vpdDBTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(trace_headers "")
+  get_filename_component(VPD_PC_TRACE_LIBDIR "${VPD_TRACE_LIBRARY}" DIRECTORY)
+  set(VPD_PC_TRACE_CFLAGS " -I${VPD_TRACE_INCLUDE_DIR}")
+  set(VPD_PC_TRACE_LIBS "-L${VPD_PC_TRACE_LIBDIR} -ltrace")
+else()
+  # libvpdDB finds the stand-in beside it wherever the two are installed: a
+  # client's own run path reaches only the libraries it links directly.
+  set_target_properties(vpdDB PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS vpdDB trace EXPORT vpdDBTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set(trace_headers ${PROJECT_SOURCE_DIR}/usr/include/Traceit.h ${PROJECT_SOURCE_DIR}/trace/include/trace_sink.h)
+  set(VPD_PC_TRACE_CFLAGS "")
+  set(VPD_PC_TRACE_LIBS "-lvpdtrace")
+endif()
 
-# The headers include each other by their plain names, so they all go into one folder.
+# The headers include each other by their plain names, so they all go into one
+# folder, which the CMake package and the pkg-config file put on the include path.
 install(FILES
     ${PROJECT_SOURCE_DIR}/vpdDB/include/vpdDB.h
+    ${PROJECT_SOURCE_DIR}/vpdDB/include/vpdTables.h
+    ${PROJECT_SOURCE_DIR}/vpdDB/include/vpd_export.h
     ${PROJECT_SOURCE_DIR}/vpdDB/include/bpaVPD.h
     ${PROJECT_SOURCE_DIR}/vpdDB/include/chassisVPD.h
     ${PROJECT_SOURCE_DIR}/vpdDB/include/fru_stanza.h
@@ -24,8 +41,7 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/vpdDB/include/vpd_text.h
     ${PROJECT_SOURCE_DIR}/common/include/rtk_const.h
     ${PROJECT_SOURCE_DIR}/usr/include/locid.h
-    ${PROJECT_SOURCE_DIR}/usr/include/Traceit.h
-    ${PROJECT_SOURCE_DIR}/trace/include/trace_sink.h
+    ${trace_headers}
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vpdDB)
 
 install(EXPORT vpdDBTargets NAMESPACE vpdDB:: FILE vpdDBTargets.cmake DESTINATION ${VPD_CMAKE_DIR})
@@ -47,15 +63,3 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vpdDB.pc.in ${PROJECT_BINARY_DIR}/vpdDB.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vpdDB.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-
-# cpack -G DEB: one package with the libraries, vpdtool and the development files.
-set(CPACK_PACKAGE_NAME "vpddb")
-set(CPACK_PACKAGE_VENDOR "Fabric management software")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "Fabric management software team <fabric-mgmt@localhost>")
-set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION "libs")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-include(CPack)

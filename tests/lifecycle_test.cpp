@@ -13,11 +13,13 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <syslog.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "scratchTables.h"
+#include "syslogCapture.h"
 #include "trace_sink.h"
 #include "vpdDB.h"
 
@@ -333,10 +335,55 @@ TEST(traceStandInTest, passesTheMessageOnAsItStands)
     EXPECT_FALSE(r.dataIsNull);
 }
 
-TEST(traceStandInTest, reportsWithoutASinkAreDropped)
+// While no program has installed a sink, reports go to syslog, at the priority
+// of their most severe level, as one line each, the message never a format.
+TEST(traceStandInTest, reportsWithoutASinkGoToSyslog)
 {
-    ASSERT_EQ(setTraceSink(nullptr, nullptr), nullptr) << "no recorder is installed";
+    struct sinkless {
+        traceSink_t before = setTraceSink(nullptr, nullptr);
+        ~sinkless() { setTraceSink(before, nullptr); }
+    } noSink;
+    struct levelCase {
+        unsigned int level;
+        int priority;
+    } cases[] = {
+        {HARDWARE_ERR, LOG_CRIT},
+        {SOFTWARE_ERR, LOG_ERR},
+        {CONFIG_ERR, LOG_ERR},
+        {USER_ERR, LOG_ERR},
+        {WARNING, LOG_WARNING},
+        {TRACE_NOTIFY, LOG_NOTICE},
+        {STATUS_REPORT, LOG_INFO},
+        {COMMENTS, LOG_DEBUG},
+        {0, LOG_DEBUG},
+        {WARNING | HARDWARE_ERR, LOG_CRIT},
+        {TRACE_NOTIFY | SOFTWARE_ERR, LOG_ERR},
+    };
+    Traceit tracer;
+    char entity[] = "getBPAvpd";
+    char application[] = "RTK_VPD";
+    char message[] = "100%s %n done\n";
+    for (const levelCase& c : cases) {
+        syslogCapture::clear();
+        tracer.Trace(c.level, FORMATTED_MESG, entity, 0, 0, application, nullptr, nullptr, 1, nullptr, 0ULL, timeval{},
+                     0ULL, 0, nullptr, message);
+        ASSERT_EQ(syslogCapture::entries().size(), 1u) << "level " << c.level;
+        EXPECT_EQ(syslogCapture::entries()[0].priority, LOG_USER | c.priority) << "level " << c.level;
+        EXPECT_EQ(syslogCapture::entries()[0].text, "RTK_VPD getBPAvpd: 100%s %n done");
+    }
+
+    // The store's own reports reach syslog the same way, and a sink takes them from it.
+    syslogCapture::clear();
     scratch::removeDataDir();
     EXPECT_EQ(thrownByFreshStore(), 1);
+    ASSERT_EQ(syslogCapture::entries().size(), 1u);
+    EXPECT_EQ(syslogCapture::entries()[0].priority, LOG_USER | LOG_ERR);
+    EXPECT_EQ(syslogCapture::entries()[0].text.rfind("RTK_VPD vpdDB: Failed to open the ", 0), 0u)
+        << syslogCapture::entries()[0].text;
+
+    traceRecorder recorder;
+    syslogCapture::clear();
     EXPECT_EQ(thrownByReadOnlyStore(1), 1);
+    EXPECT_EQ(recorder.reports().size(), 1u);
+    EXPECT_TRUE(syslogCapture::entries().empty()) << "a sink takes the report from syslog";
 }

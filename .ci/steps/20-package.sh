@@ -1,47 +1,92 @@
 #!/usr/bin/env bash
-# The store as a Debian package: cpack -G DEB of a build for /usr, the package's
-# contents checked, and a client built against the unpacked package with
-# find_package(vpdDB) and with pkg-config. (The ctest package_consumer installs
-# into a staging prefix and runs such clients on a data directory of its own.)
+# The Debian packages of the store, amd64 and i386 (the 32-bit build of the
+# target platform): built with debhelper, checked by lintian (no error, no
+# warning), their libraries compared with the ABI baselines under abi/, then
+# installed on this machine, clients of both include forms built against them
+# with find_package(vpdDB) and with pkg-config, 64- and 32-bit, and run.
+# Removing and purging the packages must leave the data directory and its tables.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q --no-install-recommends cmake make g++ pkg-config dpkg-dev \
-    libcli11-dev nlohmann-json3-dev >/dev/null
+dpkg --add-architecture i386
+apt-get update -q >/dev/null
+apt-get install -y -q --no-install-recommends cmake make g++ g++-multilib pkg-config dpkg-dev debhelper \
+    lintian abigail-tools binutils-i686-linux-gnu libcli11-dev nlohmann-json3-dev \
+    libc6:i386 libstdc++6:i386 libgcc-s1:i386 >/dev/null
 
-jobs=$(nproc)
-build=build/ci-package
-rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_BUILD_TYPE=Release \
-    -DVPD_BUILD_TESTS=OFF -DVPD_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build "$build" -j "$jobs" >/dev/null
-(cd "$build" && cpack -G DEB >/dev/null)
+version=$(sed -n 's/^project(vpdDB VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+data=/opt/ovb/data
+echo "version $version"
 
-deb=$(ls "$build"/vpddb_*.deb)
-echo "package: $deb"
-dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Depends):'
-contents=$(dpkg-deb --contents "$deb")
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-for file in "usr/lib/$multiarch/libvpdDB.so.1.0.0" "usr/lib/$multiarch/libvpdDB.so.1" "usr/lib/$multiarch/libvpdDB.so" \
-    "usr/lib/$multiarch/libtrace.so.1" "usr/lib/$multiarch/cmake/vpdDB/vpdDBConfig.cmake" \
-    "usr/lib/$multiarch/pkgconfig/vpdDB.pc" usr/include/vpdDB/vpdDB.h usr/include/vpdDB/mtms.h \
-    usr/bin/vpdtool usr/share/man/man1/vpdtool.1; do
-    grep -q " \./$file\( \|$\)" <<<"$contents" || { echo "not in the package: $file"; exit 1; }
+for arch in amd64 i386; do
+    echo "== $arch packages"
+    bash tools/build-debs.sh "$arch"
+    echo "lintian of the $arch packages:"
+    lintian --display-level '>=info' --show-overrides --fail-on error,warning "build/deb-$arch"/*.changes 2>&1 |
+        grep -v '^running with root privileges' || true
+    lintian --fail-on error,warning "build/deb-$arch"/*.changes >/dev/null 2>&1 ||
+        { echo "lintian: errors or warnings in the $arch packages"; exit 1; }
+    bash abi/abi.sh check-dir "$arch" "$(ls -d "build/deb-$arch"/src/obj-*)"
 done
 
-# The unpacked package stands in for an installed one.
-root=$build/unpacked
-dpkg-deb --extract "$deb" "$root"
-"$root/usr/bin/vpdtool" --version
-"$root/usr/bin/vpdtool" check --help >/dev/null
+# The packages are tried on the data directory compiled into them. Tables a
+# machine already has are not put at risk: then the clients only read.
+fresh=yes
+if ls "$data"/*_vpd.db* >/dev/null 2>&1; then
+    fresh=no
+    echo "$data holds tables: the clients are built, not run"
+fi
 
-cmake -S examples/consumer -B "$build/consumer" -DCMAKE_PREFIX_PATH="$PWD/$root/usr" >/dev/null
-cmake --build "$build/consumer" >/dev/null
-flags=$(PKG_CONFIG_PATH="$root/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs vpdDB)
-c++ -std=c++17 examples/consumer/vpd_client.cpp $flags -o "$build/vpd_client_pc"
-for client in "$build/consumer/vpd_client" "$build/vpd_client_pc"; do
-    LD_LIBRARY_PATH="$root/usr/lib/$multiarch" ldd "$client" | grep -q "libvpdDB.so.1 => $root" ||
-        { echo "$client does not load libvpdDB.so.1 from the package"; exit 1; }
-done
-echo "package step passed: the DEB holds the libraries, vpdtool and the development files; clients build against it"
+debs() { ls "build/deb-$1"/{libvpddb1,libvpdtrace1,libvpddb-dev,vpdtool}_"${version}"_"$1".deb; }
+
+# Builds the two clients against the installed packages of one architecture
+# (find_package and pkg-config) and runs them: vpd_client stores a switch
+# chassis, plain_client (the plain header names) and vpdtool read it back.
+try_clients() {
+    local arch=$1 flags=$2 multiarch=$3 work=build/installed-$1
+    rm -rf "$work"
+    cmake -S examples/consumer -B "$work/cmake" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_LIBRARY_ARCHITECTURE="$multiarch" >/dev/null
+    cmake --build "$work/cmake" >/dev/null
+    local pc
+    pc=$(PKG_CONFIG_PATH=/usr/lib/$multiarch/pkgconfig pkg-config --cflags --libs vpdDB)
+    for client in vpd_client plain_client; do
+        # shellcheck disable=SC2086
+        g++ $flags -std=c++17 "examples/consumer/$client.cpp" $pc -o "$work/${client}_pc"
+    done
+    readelf -h "$work/cmake/vpd_client" | grep -E '^ *(Class|Machine):'
+    [ "$fresh" = yes ] || return 0
+    for build in cmake pc; do
+        local vpd=$work/cmake/vpd_client plain=$work/cmake/plain_client
+        [ "$build" = pc ] && vpd=$work/vpd_client_pc plain=$work/plain_client_pc
+        "$vpd"
+        [ "$("$plain")" = "frame 1 switch 7874-240*0AB1041" ] || { echo "$plain: wrong output"; exit 1; }
+    done
+    [ "$(vpdtool switch-mtms 1)" = "7874-240*0AB1041" ] || { echo "the installed vpdtool does not read the store"; exit 1; }
+    echo "$arch: clients of <vpdDB/vpdDB.h> and of \"vpdDB.h\" built with find_package and pkg-config and run"
+}
+
+echo "== installed amd64 packages"
+apt-get install -y -q --no-install-recommends $(debs amd64 | sed 's|^|./|') >/dev/null
+[ -d "$data" ] || { echo "the package made no $data"; exit 1; }
+[ "$(vpdtool --version)" = "$version" ] || { echo "vpdtool --version: $(vpdtool --version)"; exit 1; }
+dpkg -L vpdtool | grep -q '^/usr/share/man/man1/vpdtool.1.gz$' || { echo "no compressed man page"; exit 1; }
+try_clients amd64 "" x86_64-linux-gnu
+
+echo "== installed i386 packages, beside the amd64 libraries"
+apt-get install -y -q --no-install-recommends $(debs i386 | sed 's|^|./|') >/dev/null
+dpkg -l 'libvpddb1:*' 'vpdtool:*' | grep '^ii' | awk '{print $2, $3, $4}'
+try_clients i386 -m32 i386-linux-gnu
+
+echo "== remove and purge"
+tables_before=$(ls "$data" 2>/dev/null | sort)
+apt-get purge -y -q 'libvpddb1:*' 'libvpdtrace1:*' 'libvpddb-dev:*' 'vpdtool:*' >/dev/null
+[ -d "$data" ] || { echo "purging the packages removed $data"; exit 1; }
+[ "$(ls "$data" | sort)" = "$tables_before" ] || { echo "purging the packages changed $data"; exit 1; }
+if [ "$fresh" = yes ]; then
+    # The tables of this step's own clients, on a machine that had none.
+    rm -f "$data"/chassis_vpd.db "$data"/bpa_vpd.db "$data"/sma_vpd.db
+    rm -f "$data"/chassis_vpd.db.old "$data"/bpa_vpd.db.old "$data"/sma_vpd.db.old
+fi
+echo "package step passed: amd64 and i386 packages lintian-clean, ABI as in abi/, clients built and run, tables kept on purge"

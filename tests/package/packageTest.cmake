@@ -1,9 +1,11 @@
-# cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX_COMPILER=... -DCXX_FLAGS=... -DBUILD_TYPE=... -P packageTest.cmake
+# cmake -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX_COMPILER=... -DCXX_FLAGS=... -DBUILD_TYPE=...
+#       -DVERSION=... -P packageTest.cmake
 #
 # Builds the store with a data directory of its own, installs it into a staging
 # prefix other than the configured one (so that the installed files must find
 # each other from where they lie), builds examples/consumer with find_package
-# and with pkg-config, and runs both clients and the installed vpdtool.
+# and with pkg-config (a client of <vpdDB/vpdDB.h> and one of the plain names,
+# "vpdDB.h"), and runs the clients and the installed vpdtool.
 cmake_minimum_required(VERSION 3.20)
 
 include(ProcessorCount)
@@ -42,7 +44,7 @@ if(NOT found EQUAL 1)
 endif()
 get_filename_component(libdir "${libraries}" DIRECTORY)
 foreach(file
-    "${libdir}/libvpdDB.so" "${libdir}/libtrace.so.1" "${libdir}/cmake/vpdDB/vpdDBConfig.cmake"
+    "${libdir}/libvpdDB.so" "${libdir}/libvpdtrace.so.1" "${libdir}/cmake/vpdDB/vpdDBConfig.cmake"
     "${libdir}/pkgconfig/vpdDB.pc" "${stage}/include/vpdDB/vpdDB.h" "${stage}/include/vpdDB/mtms.h"
     "${stage}/include/vpdDB/locid.h" "${stage}/include/vpdDB/Traceit.h" "${stage}/bin/vpdtool"
     "${stage}/share/man/man1/vpdtool.1")
@@ -50,9 +52,14 @@ foreach(file
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-foreach(file "${stage}/include/mtms.h" "${stage}/include/vpdDB.h")
+file(READ "${stage}/share/man/man1/vpdtool.1" page)
+if(NOT page MATCHES "^\\.TH VPDTOOL 1 \"[^\"]*\" \"vpdDB ${VERSION}\"")
+  message(FATAL_ERROR "the installed man page does not name the version ${VERSION}")
+endif()
+file(GLOB generic_trace "${libdir}/libtrace.so*")
+foreach(file "${stage}/include/mtms.h" "${stage}/include/vpdDB.h" ${generic_trace})
   if(EXISTS "${file}")
-    message(FATAL_ERROR "a header outside include/vpdDB/: ${file}")
+    message(FATAL_ERROR "installed where it may take the place of a site's file: ${file}")
   endif()
 endforeach()
 
@@ -67,6 +74,10 @@ endif()
 if(NOT EXISTS "${data}/chassis_vpd.db")
   message(FATAL_ERROR "the consumer stored nothing in ${data}")
 endif()
+run("run the plain-name consumer" "${WORK_DIR}/consumer/plain_client")
+if(NOT output STREQUAL "frame 1 switch 7874-240*0AB1041\n")
+  message(FATAL_ERROR "the plain-name consumer printed: ${output}")
+endif()
 find_program(READELF readelf)
 if(READELF)
   run("read the consumer's libraries" ${READELF} -d "${WORK_DIR}/consumer/vpd_client")
@@ -80,17 +91,23 @@ find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
 set(pc_env ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${libdir}/pkgconfig")
 run("pkg-config --modversion" ${pc_env} ${PKG_CONFIG} --modversion vpdDB)
 string(STRIP "${output}" version)
-if(NOT version STREQUAL "1.0.0")
+if(NOT version STREQUAL VERSION)
   message(FATAL_ERROR "pkg-config gives the version '${version}'")
 endif()
 run("pkg-config --cflags --libs" ${pc_env} ${PKG_CONFIG} --cflags --libs vpdDB)
 separate_arguments(pc_flags UNIX_COMMAND "${output}")
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
-run("build the pkg-config client" ${CXX_COMPILER} ${cxx_flags} -std=c++17 "${SOURCE_DIR}/examples/consumer/vpd_client.cpp"
-    ${pc_flags} -o "${WORK_DIR}/vpd_client_pc")
+foreach(client vpd_client plain_client)
+  run("build the pkg-config ${client}" ${CXX_COMPILER} ${cxx_flags} -std=c++17
+      "${SOURCE_DIR}/examples/consumer/${client}.cpp" ${pc_flags} -o "${WORK_DIR}/${client}_pc")
+endforeach()
 file(REMOVE_RECURSE "${data}")
 file(MAKE_DIRECTORY "${data}")
 run("run the pkg-config client" ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${libdir}" "${WORK_DIR}/vpd_client_pc")
+run("run the pkg-config plain-name client" ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${libdir}" "${WORK_DIR}/plain_client_pc")
+if(NOT output STREQUAL "frame 1 switch 7874-240*0AB1041\n")
+  message(FATAL_ERROR "the pkg-config plain-name client printed: ${output}")
+endif()
 
 # The installed vpdtool finds its libraries beside it and reads what the client stored.
 run("run the installed vpdtool" "${stage}/bin/vpdtool" switch-mtms 1)

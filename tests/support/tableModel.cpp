@@ -9,12 +9,6 @@
 #include <sstream>
 #include <utility>
 
-const tableKind_t SMA_KIND = {"sma", scratch::SMA_FILE, "smaTbl", 160, SMA, true, 108, 132, SMA_TABLE};
-const tableKind_t BPA_KIND = {"bpa", scratch::BPA_FILE, "bpaTbl", 1508, BPA, false, 32, 4, BPA_TABLE};
-const tableKind_t CHASSIS_KIND = {"chassis", scratch::CHASSIS_FILE, "chassisTbl", 2284, CHASSIS, false, 4,
-                                  2256,      CHASSIS_TABLE};
-const tableKind_t* const ALL_KINDS[3] = {&SMA_KIND, &BPA_KIND, &CHASSIS_KIND};
-
 namespace tableModel {
 
 std::uint32_t wordAt(const bytes_t& bytes, std::size_t at)

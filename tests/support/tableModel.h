@@ -13,25 +13,8 @@
 #include <vector>
 
 #include "scratchTables.h"
+#include "tableKinds.h"
 #include "vpdDB.h"
-
-// One table as its file holds it.
-struct tableKind_t {
-    const char* name;         // "sma", "bpa", "chassis": for test names and figures
-    const char* file;         // file name in the data directory
-    const char* stream;       // the stream's name in the store's reports ("smaTbl")
-    std::size_t size;         // record size on file
-    unsigned int type;        // dev_type_t that routes a record to the table
-    bool chipInKey;           // an SMA record is one chip; a BPA or chassis record is one cage
-    std::size_t mtmsAt;       // offset of the record's type-model-serial (CEC, frame, switch)
-    std::size_t timestampAt;  // offset of the 28 timestamp bytes
-    table_t table;            // what showVPD takes
-};
-
-extern const tableKind_t SMA_KIND;
-extern const tableKind_t BPA_KIND;
-extern const tableKind_t CHASSIS_KIND;
-extern const tableKind_t* const ALL_KINDS[3];
 
 // How a test parameter of a table shows in test output.
 inline void PrintTo(const tableKind_t* kind, std::ostream* os)

@@ -4,18 +4,25 @@
 
 #include "Traceit.h"
 
+// 0 on a site's own trace library, which takes no sinks: its reports go where it sends them.
+#ifndef VPDTOOL_TRACE_SINK
+#define VPDTOOL_TRACE_SINK 1
+#endif
+
 namespace vpdtool {
 
 namespace {
 
 unsigned long printedReports = 0;
 
+#if VPDTOOL_TRACE_SINK
 void printReport(const traceReport_t& report, void* /*context*/)
 {
     const std::string line = reportLine(report) + "\n";
     std::fputs(line.c_str(), stderr);
     ++printedReports;
 }
+#endif
 
 }  // namespace
 
@@ -57,7 +64,9 @@ std::string reportLine(const traceReport_t& report)
 
 void installStderrTrace()
 {
+#if VPDTOOL_TRACE_SINK
     setTraceSink(printReport, nullptr);
+#endif
 }
 
 unsigned long reportCount()

@@ -16,7 +16,8 @@ std::string reportLine(const traceReport_t& report);
 // The name of a detail level ("TRACE_NOTIFY", "SOFTWARE_ERR", ...), or "level <n>".
 std::string levelName(unsigned int level);
 
-// Installs the sink that prints every report to standard error.
+// Installs the sink that prints every report to standard error. Built on a
+// site's own trace library, which has no sinks, it leaves the reports to it.
 void installStderrTrace();
 
 // The number of reports printed so far: showVPD tells of an empty table only by a report.

@@ -1,10 +1,18 @@
 // Where the trace library of this build delivers reports: to a sink that the
-// program installs (a test records them, a tool prints them), or nowhere.
+// program installs (a test records them, a tool prints them), or, while no
+// program has installed one, to syslog, so that a site without a trace service
+// still sees them. A report goes to syslog with the facility LOG_USER, the text
+// "<application> <entity>: <message>" and a priority that follows its most
+// severe detail level: HARDWARE_ERR LOG_CRIT; SOFTWARE_ERR, CONFIG_ERR and
+// USER_ERR LOG_ERR; WARNING LOG_WARNING; TRACE_NOTIFY LOG_NOTICE; STATUS_REPORT
+// LOG_INFO; COMMENTS and any other level LOG_DEBUG. The library opens no log
+// of its own: a program's openlog, if any, names the reports' origin.
 #ifndef TRACE_SINK_H
 #define TRACE_SINK_H
 
 #include <sys/time.h>
 
+#include "Traceit.h"
 #include "locid.h"
 
 // One report, every field as Traceit::Trace received it. The texts point into
@@ -31,6 +39,6 @@ struct traceReport_t {
 typedef void (*traceSink_t)(const traceReport_t& report, void* context);
 
 // Installs a sink, or none with a null sink; returns the sink it replaces.
-traceSink_t setTraceSink(traceSink_t sink, void* context);
+TRACE_EXPORT traceSink_t setTraceSink(traceSink_t sink, void* context);
 
 #endif

@@ -7,6 +7,11 @@
 
 #include "locid.h"
 
+// The trace library is built with hidden visibility; what it marks is its interface.
+#ifndef TRACE_EXPORT
+#define TRACE_EXPORT __attribute__((visibility("default")))
+#endif
+
 // Detail levels.
 const unsigned int TRACE_NOTIFY = 1;
 const unsigned int STATUS_REPORT = 2;
@@ -32,7 +37,7 @@ const unsigned int TRACE_MESSAGE_LEN = 128;
 const unsigned int TRACE_DATA_LEN = 2048;
 const unsigned int TRACE_SERVER_PORT = 9318;
 
-class Traceit {
+class TRACE_EXPORT Traceit {
 public:
     Traceit();
     ~Traceit();

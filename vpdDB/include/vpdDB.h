@@ -17,6 +17,7 @@
 #include "mtms.h"
 #include "rtk_const.h"
 #include "smaVPD.h"
+#include "vpd_export.h"
 
 class tableStream;
 
@@ -34,7 +35,7 @@ enum table_t : int { SMA_TABLE = 1, CHASSIS_TABLE = 2, BPA_TABLE = 3 };
 // nothing and gives VPD_FAILED, since the record may stand behind the unreadable part.
 enum vpdResult_t : int { VPD_OK = 0, VPD_NOT_FOUND = 4, VPD_FAILED = -1 };
 
-class vpdDB {
+class VPD_EXPORT vpdDB {
 public:
     // Fresh store: each existing table is first moved to its name with ".old"
     // appended (replacing the previous ".old"), then all three are created empty
@@ -117,8 +118,8 @@ private:
 
 // Process-wide objects shared by every store: the trace object, the host name
 // that each report carries, and the text of the latest report.
-extern Traceit vpd_tr;
-extern char vpd_hostname[255];
-extern char trace_msg[256];
+VPD_EXPORT extern Traceit vpd_tr;
+VPD_EXPORT extern char vpd_hostname[255];
+VPD_EXPORT extern char trace_msg[256];
 
 #endif

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The ABI of libvpdDB.so.1 and libvpdtrace.so.1 against the baselines under abi/:
+# the builds of the presets default (amd64) and m32 (i386), compared by abidiff.
+# Any difference fails: an incompatible change, and an addition until
+# abi/abi.sh update has put it into the baselines in the same commit.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -q --no-install-recommends cmake make g++ g++-multilib abigail-tools \
+    libcli11-dev nlohmann-json3-dev >/dev/null
+
+echo "abidiff: $(abidiff --version)"
+bash abi/abi.sh check
