@@ -104,9 +104,8 @@ public:
 
 private:
     // One table as the store works on it: its descriptor, its stream and its
-    // record type (vpdDB.cpp); the three in the order of vpdTables.
+    // record type (vpdDB.cpp).
     struct storeTable;
-    static const storeTable tables[3];
 
     bool renameFiles(const storeTable& table);
     void openTables(bool fresh, const storeTable* notMovedAside);

@@ -114,17 +114,21 @@ void dumpTable(tableStream& table, const char* header, const char* emptyReport)
 }  // namespace
 
 // What the store adds to a table's descriptor: the member that holds its stream,
-// and its record type, in the two operations that work on any table.
-struct vpdDB::storeTable {
+// and its record type, in the two operations that work on any table. It is the
+// library's own and no part of its ABI.
+struct __attribute__((visibility("hidden"))) vpdDB::storeTable {
     const vpdTableInfo_t& info;
     std::unique_ptr<tableStream> vpdDB::*stream;
     int (*store)(tableStream& table, const vpdTableInfo_t& info, loc_id_t loc_id, const void* vpd_data);
     void (*dump)(tableStream& table, const char* header, const char* emptyReport);
     const char* dumpHeader;
     const char* dumpEmptyReport;
+
+    // The three in the order of vpdTables.
+    static const storeTable tables[3];
 };
 
-const vpdDB::storeTable vpdDB::tables[3] = {
+const vpdDB::storeTable vpdDB::storeTable::tables[3] = {
     {vpdTables[0], &vpdDB::chassisTbl, storeRecord<chassisVPD>, dumpTable<chassisVPD>,
      "show chassis table:", "The switch chassis table is empty "},
     {vpdTables[1], &vpdDB::bpaTbl, storeRecord<bpaVPD>, dumpTable<bpaVPD>,
@@ -142,7 +146,7 @@ vpdDB::vpdDB() : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(ne
     // Every table is moved aside before the first is opened; a table that stays
     // where it is must not be opened, and the opens end at the first such table.
     const storeTable* notMovedAside = nullptr;
-    for (const storeTable& table : tables)
+    for (const storeTable& table : storeTable::tables)
         if (!renameFiles(table) && notMovedAside == nullptr)
             notMovedAside = &table;
     openTables(true, notMovedAside);
@@ -157,7 +161,7 @@ vpdDB::vpdDB(int /*read*/) : chassisTbl(new tableStream), bpaTbl(new tableStream
 
 vpdDB::~vpdDB()
 {
-    for (const storeTable& table : tables)
+    for (const storeTable& table : storeTable::tables)
         (this->*table.stream)->close();
 }
 
@@ -183,7 +187,7 @@ bool vpdDB::renameFiles(const storeTable& table)
 // after it are not tried.
 void vpdDB::openTables(bool fresh, const storeTable* notMovedAside)
 {
-    for (const storeTable& table : tables) {
+    for (const storeTable& table : storeTable::tables) {
         tableStream& stream = *(this->*table.stream);
         const bool opened = &table != notMovedAside &&
                             (fresh ? stream.openFresh(table.info.path) : stream.openReadOnly(table.info.path));
@@ -200,7 +204,7 @@ int vpdDB::putVPD(loc_id_t loc_id, const void* vpd_data)
 {
     const unsigned int type = loc_id.getType();
     const storeTable* table = nullptr;
-    for (const storeTable& t : tables)
+    for (const storeTable& t : storeTable::tables)
         if (static_cast<unsigned int>(t.info.type) == type)
             table = &t;
     if (table == nullptr) {
@@ -344,7 +348,7 @@ int vpdDB::getSwitchmtms(uint frame, std::list<mtms>& switch_mtms)
 
 int vpdDB::showVPD(table_t table_name)
 {
-    for (const storeTable& table : tables)
+    for (const storeTable& table : storeTable::tables)
         if (table.info.table == table_name) {
             table.dump(*(this->*table.stream), table.dumpHeader, table.dumpEmptyReport);
             return VPD_OK;
