@@ -15,9 +15,9 @@ if [ ${#need[@]} -gt 0 ]; then
     apt-get update -q && apt-get install -y -q --no-install-recommends "${need[@]}"
 fi
 
-build=build-bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVPD_BUILD_TESTS=OFF -DVPD_BUILD_BENCH=ON
-cmake --build "$build" -j "$(nproc)" --target vpd_bench
+# The bench preset: a Release build of vpd_bench alone, in build/bench.
+cmake --preset bench
+cmake --build --preset bench -j "$(nproc)"
 
 mkdir -p docs/perf
 # The fills of 10^4 BPA and switch chassis records take a minute between them; pass
@@ -25,6 +25,6 @@ mkdir -p docs/perf
 if [ $# -eq 0 ]; then
     set -- '--benchmark_filter=-fill/(bpa|chassis)/putVPD_fill/10000/'
 fi
-"$build/bench/vpd_bench" --benchmark_out=docs/perf/results.json --benchmark_out_format=json "$@"
+build/bench/bench/vpd_bench --benchmark_out=docs/perf/results.json --benchmark_out_format=json "$@"
 python3 bench/report.py docs/perf/results.json
 echo "docs/PERFORMANCE.md, docs/perf/cost.dat and docs/perf/cost.png are written."

@@ -9,7 +9,9 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q --no-install-recommends cmake make g++ clang clang-tidy clang-format \
     libcli11-dev nlohmann-json3-dev >/dev/null
 
-# The lint preset only configures: clang-tidy reads its compile commands.
+# The lint preset only configures: clang-tidy reads its compile commands. It leaves
+# out the tests and the example, whose own copies of the store compile the library
+# sources again: a source listed twice misleads clang-tidy's analyzer.
 build=build/lint
 cmake --preset lint >/dev/null
 

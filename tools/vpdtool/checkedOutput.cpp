@@ -12,7 +12,7 @@ namespace vpdtool {
 
 namespace {
 
-const std::size_t BUFFER_SIZE = 64 * 1024;
+const std::size_t BUFFER_SIZE = std::size_t{64} * 1024;
 
 }  // namespace
 

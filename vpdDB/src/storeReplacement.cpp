@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tableStream.h"
 #include "vpdTables.h"
 
 namespace {
@@ -31,6 +32,25 @@ bool writeAll(int fd, const char* bytes, std::size_t size)
     return true;
 }
 
+// A signal that arrives during an open or a rename is no reason to fail it.
+int openRetried(const char* path, int flags, mode_t mode = 0)
+{
+    for (;;) {
+        const int fd = ::open(path, flags, mode);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+int renameRetried(const char* from, const char* to)
+{
+    for (;;) {
+        const int renamed = ::rename(from, to);
+        if (renamed == 0 || errno != EINTR)
+            return renamed;
+    }
+}
+
 bool syncFile(int fd)
 {
     while (::fsync(fd) != 0)
@@ -42,7 +62,7 @@ bool syncFile(int fd)
 // A rename or a new name in the directory reaches the disk with the directory.
 bool syncDirectory(const char* dir)
 {
-    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openRetried(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = syncFile(fd);
@@ -102,7 +122,7 @@ struct vpdStoreReplacement::state {
     {
         if (!removeIfThere(t.table->newPath))
             return fail(t, errno);
-        t.fd = ::open(t.table->newPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        t.fd = openRetried(t.table->newPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (t.fd < 0)
             return fail(t, errno);
         t.newMade = true;
@@ -143,11 +163,11 @@ struct vpdStoreReplacement::state {
     bool putInPlace(stagedTable& t)
     {
         if (t.hadLive) {
-            if (::rename(t.table->oldNewPath, t.table->oldPath) != 0)
+            if (renameRetried(t.table->oldNewPath, t.table->oldPath) != 0)
                 return fail(t, errno);
             t.oldNewMade = false;
         }
-        if (::rename(t.table->newPath, t.table->path) != 0)
+        if (renameRetried(t.table->newPath, t.table->path) != 0)
             return fail(t, errno);
         t.newMade = false;
         return true;
@@ -163,10 +183,16 @@ struct vpdStoreReplacement::state {
         for (stagedTable& t : staged)
             if (!linkLiveTable(t))
                 return false;
-        // Nothing has changed up to here; from here on each table changes whole.
-        for (stagedTable& t : staged)
-            if (!putInPlace(t))
+        // Nothing has changed up to here; from here on each table changes whole, once
+        // the operations of other processes in flight on it have ended.
+        for (stagedTable& t : staged) {
+            const int held = holdTableForMove(t.table->path);
+            const bool placed = putInPlace(t);
+            if (held >= 0)
+                ::close(held);  // releases the lock
+            if (!placed)
                 return false;
+        }
         if (!syncDirectory(vpdDataDir()))
             return fail("data directory", errno);
         return true;

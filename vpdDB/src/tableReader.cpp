@@ -6,13 +6,14 @@
 #include "vpdTables.h"
 
 struct vpdTableReader::state {
-    explicit state(const vpdTableInfo_t& info) : table(info), delivered(0), failed(false) {}
+    explicit state(const vpdTableInfo_t& info) : table(info), delivered(0), failed(false), scanning(false) {}
     void fail(const char* reason) { error = reason; }
 
     const vpdTableInfo_t& table;
     tableStream stream;
     std::uint64_t delivered;
     bool failed;
+    bool scanning;  // between the first record asked for and the end: the scan's shared lock is held
     std::string error;
 };
 
@@ -39,6 +40,12 @@ const void* vpdTableReader::next()
 {
     if (!s->stream.isOpen() || s->failed)
         return nullptr;
+    // Like every scan, the reading of the table holds a shared lock from its first
+    // record to its end (or the reader's end), so that no store is seen half done.
+    if (s->delivered == 0 && !s->scanning) {
+        s->stream.lockForScan();
+        s->scanning = true;
+    }
     const char* record = s->stream.nextRecord(s->table.recordSize);
     if (record != nullptr) {
         ++s->delivered;
@@ -49,6 +56,7 @@ const void* vpdTableReader::next()
         s->failed = true;
         s->fail(std::strerror(errno));
     }
+    s->stream.unlock();
     return nullptr;
 }
 

@@ -31,6 +31,27 @@ private:
     Record& scratch;
 };
 
+// The lock that an operation holds on its table from its first read to its last
+// read or write, so that no other process changes a record that it reads or stores.
+enum lockUse_t { SCAN_LOCK, STORE_LOCK };
+
+class heldLock {
+public:
+    heldLock(tableStream& locked, lockUse_t use) : table(locked)
+    {
+        if (use == STORE_LOCK)
+            table.lockForStore();
+        else
+            table.lockForScan();
+    }
+    ~heldLock() { table.unlock(); }
+    heldLock(const heldLock&) = delete;
+    heldLock& operator=(const heldLock&) = delete;
+
+private:
+    tableStream& table;
+};
+
 struct scanResult_t {
     std::int64_t records;  // whole records read and visited
     bool stopped;          // the visitor asked to stop at the last record visited
@@ -64,6 +85,7 @@ lookup_t deliverEveryMatch(tableStream& table, Match matches, Deliver deliver)
 {
     Record scratch;
     bool delivered = false;
+    const heldLock held(table, SCAN_LOCK);
     const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
         if (matches(r.keys())) {
             deliver(r.whole());
@@ -81,6 +103,7 @@ template <typename Record, typename Match>
 lookup_t assignFirstMatch(tableStream& table, Match matches, Record& target)
 {
     Record scratch;
+    const heldLock held(table, SCAN_LOCK);
     const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
         if (!matches(r.keys()))
             return true;

@@ -1,17 +1,102 @@
 #include "tableStream.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "tableSystem.h"
 
 static_assert(sizeof(off_t) == 8, "the store is built with 64-bit file offsets");
 
+namespace {
+
+int openFile(const char* path, int flags, mode_t mode)
+{
+    return ::open(path, flags, mode);
+}
+
+}  // namespace
+
+const tableSystem_t systemCalls = {openFile, ::pread, ::pwrite, std::rename, 5000};
+tableSystem_t tableSystem = systemCalls;
+
+namespace {
+
+// A signal that arrives during an open or a rename is no reason to fail it.
+int openRetried(const char* path, int flags)
+{
+    for (;;) {
+        const int opened = tableSystem.open(path, flags | O_CLOEXEC, 0666);
+        if (opened >= 0 || errno != EINTR)
+            return opened;
+    }
+}
+
+int renameRetried(const char* from, const char* to)
+{
+    for (;;) {
+        const int renamed = tableSystem.rename(from, to);
+        if (renamed == 0 || errno != EINTR)
+            return renamed;
+    }
+}
+
+long long microsecondsNow()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+bool trySetLock(int fd, short type)
+{
+    struct flock request = {};
+    request.l_type = type;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0;  // the whole file, and every byte an append adds
+    return fcntl(fd, F_SETLK, &request) == 0;
+}
+
+// Takes the lock on the whole file. When another process holds a conflicting one,
+// tries again after short sleeps, growing from 50 us to 5 ms, until the wait limit
+// has passed; a holder that is stopped or hangs then delays each operation once by
+// the limit and blocks none forever. False when the lock was not taken: it is
+// held elsewhere past the limit, or the file takes no locks (the caller goes on as
+// a program that does not lock would).
+bool waitForLock(int fd, short type)
+{
+    if (trySetLock(fd, type))
+        return true;
+    if (errno != EAGAIN && errno != EACCES)
+        return false;
+    const long long deadline = microsecondsNow() + static_cast<long long>(tableSystem.lockWaitMilliseconds) * 1000;
+    // Pauses in nanoseconds, from 50 us to 5 ms.
+    const long longestPause = 5000000;
+    long pause = 50000;
+    for (;;) {
+        if (microsecondsNow() >= deadline)
+            return false;
+        const timespec sleep = {0, pause};
+        nanosleep(&sleep, nullptr);
+        pause = pause < longestPause / 2 ? pause * 2 : longestPause;
+        if (trySetLock(fd, type))
+            return true;
+        if (errno != EAGAIN && errno != EACCES)
+            return false;
+    }
+}
+
+}  // namespace
+
 tableStream::tableStream()
     : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), strayTail(0),
-      endOfFile(false), failure(false)
+      endOfFile(false), failure(false), writable(false), locked(false)
 {
 }
 
@@ -41,7 +126,8 @@ bool tableStream::openWith(const char* path, int flags)
             return false;
         buffer = static_cast<char*>(memory);
     }
-    fd = ::open(path, flags | O_CLOEXEC, 0666);
+    fd = openRetried(path, flags);
+    writable = (flags & O_ACCMODE) == O_RDWR;
     rewind();
     return fd >= 0;
 }
@@ -69,6 +155,19 @@ void tableStream::close()
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+    locked = false;
+}
+
+void tableStream::lock(bool exclusive)
+{
+    locked = fd >= 0 && waitForLock(fd, exclusive ? F_WRLCK : F_RDLCK);
+}
+
+void tableStream::unlock()
+{
+    if (locked)
+        trySetLock(fd, F_UNLCK);
+    locked = false;
 }
 
 void tableStream::rewind()
@@ -96,8 +195,8 @@ bool tableStream::refill()
     if (readAhead < BUFFER_SIZE)
         readAhead *= 2;
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer + bufferFill, want,
-                                    static_cast<off_t>(bufferStart + static_cast<std::int64_t>(bufferFill)));
+        const ssize_t got = tableSystem.pread(fd, buffer + bufferFill, want,
+                                              static_cast<off_t>(bufferStart + static_cast<std::int64_t>(bufferFill)));
         if (got > 0) {
             bufferFill += static_cast<std::size_t>(got);
             return true;
@@ -135,8 +234,8 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
     const char* bytes = static_cast<const char*>(record);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t put =
-            ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
+        const ssize_t put = tableSystem.pwrite(fd, bytes + done, size - done,
+                                               static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
         if (put > 0) {
             done += static_cast<std::size_t>(put);
             continue;
@@ -147,4 +246,35 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
         return false;
     }
     return true;
+}
+
+int holdTableForMove(const char* path)
+{
+    // Opened for writing, the table takes an exclusive lock, which waits for every
+    // operation in flight; one that may only be read still waits for the stores.
+    int table = openRetried(path, O_RDWR);
+    short lockType = F_WRLCK;
+    if (table < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR || errno == ETXTBSY)) {
+        table = openRetried(path, O_RDONLY);
+        lockType = F_RDLCK;
+    }
+    if (table >= 0)
+        waitForLock(table, lockType);
+    return table;
+}
+
+bool moveTableAside(const char* path, const char* oldPath)
+{
+    const int table = holdTableForMove(path);
+    if (table < 0) {
+        // Missing or unreadable: left alone. A table that is there although it could
+        // not be looked at (no descriptor or memory to spare) is not opened either,
+        // since the open would empty it.
+        struct stat st;
+        return stat(path, &st) != 0 && errno == ENOENT;
+    }
+    // A reader or writer that has the table open keeps it under the ".old" name.
+    const bool moved = renameRetried(path, oldPath) == 0;
+    ::close(table);  // releases the lock
+    return moved;
 }

@@ -1,5 +1,6 @@
 // The stream of one table file: whole records read in file order through one
-// buffer, and records written straight to the file at a record position.
+// buffer, records written straight to the file at a record position, and the
+// advisory locks that keep the operations of several processes on one table apart.
 #ifndef TABLESTREAM_H
 #define TABLESTREAM_H
 
@@ -27,6 +28,18 @@ public:
     static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
+
+    // Advisory record locks on the whole file, which change none of its bytes and
+    // stop no program that does not lock. They are the process's own (fcntl record
+    // locks), so they also keep apart forked children that share one stream. A scan
+    // holds a shared lock; a store holds an exclusive one over its scan and its write
+    // (a shared one on a read-only stream, whose writes fail). A lock that another
+    // process keeps for longer than tableSystem.lockWaitMilliseconds is not waited
+    // for any longer: the operation goes on without it. unlock releases what the last
+    // lockForScan or lockForStore took.
+    void lockForScan() { lock(false); }
+    void lockForStore() { lock(writable); }
+    void unlock();
 
     // Clears the end and failure flags and moves to byte 0; buffered bytes are dropped,
     // so every operation reads the file as it is now.
@@ -60,6 +73,7 @@ public:
 
 private:
     bool openWith(const char* path, int flags);
+    void lock(bool exclusive);
     bool refill();
     const char* nextRecordAfterRefill(std::size_t size);
 
@@ -72,6 +86,20 @@ private:
     std::size_t strayTail;     // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;
+    bool writable;  // opened for reading and writing
+    bool locked;    // holds the lock that unlock releases
 };
+
+// Opens the table file at path and locks it as a store would (an exclusive lock, or
+// a shared one when it cannot be opened for writing), waiting for the operations of
+// other processes in flight as long as for any lock. The descriptor, or -1 with
+// errno when there is no table to open; closing it releases the lock.
+int holdTableForMove(const char* path);
+
+// Moves the table file at path to oldPath, replacing what was there, once no
+// operation of another process is in flight on it (an exclusive lock, or a shared
+// one when the table cannot be opened for writing). True when the table was moved
+// or there is none; false when a table is there but was not moved.
+bool moveTableAside(const char* path, const char* oldPath);
 
 #endif

@@ -1,9 +1,7 @@
 #include "vpdDB.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +73,7 @@ int storeRecord(tableStream& table, const vpdTableInfo_t& info, loc_id_t loc_id,
     Record scratch;
     std::int64_t match = -1;
     const std::uint32_t key = vpdRecordKey(info, loc_id);
+    const heldLock held(table, STORE_LOCK);
     const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t index) {
         if (vpdRecordKey(info, r.keys().getLocid()) != key)
             return true;
@@ -165,21 +164,12 @@ vpdDB::~vpdDB()
         (this->*table.stream)->close();
 }
 
-// Moves one table file to its ".old" name. False when the table is there but was
-// not moved: it must then be neither opened nor emptied, or its records are lost.
+// Moves one table file to its ".old" name, once no other process is in the middle
+// of an operation on it. False when the table is there but was not moved: it must
+// then be neither opened nor emptied, or its records are lost.
 bool vpdDB::renameFiles(const storeTable& table)
 {
-    std::ifstream inFile(table.info.path);
-    if (!inFile.good()) {
-        // Missing or unreadable: left alone. A table that is there although it could
-        // not be looked at (no descriptor or memory to spare) is not opened either,
-        // since the open would empty it.
-        struct stat st;
-        return stat(table.info.path, &st) != 0 && errno == ENOENT;
-    }
-    const bool moved = std::rename(table.info.path, table.info.oldPath) == 0;
-    inFile.close();
-    return moved;
+    return moveTableAside(table.info.path, table.info.oldPath);
 }
 
 // Opens the tables in order switch chassis, BPA, SMA; the first that cannot be
