@@ -8,5 +8,7 @@ void registerQueryBenchmarks();
 void registerStoreBenchmarks();
 // The same workload on SQLite.
 void registerSqliteBenchmarks();
+// The whole store filled at once (vpdtool load), beside putVPD and SQLite.
+void registerLoadBenchmarks();
 
 #endif

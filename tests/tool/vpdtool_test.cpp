@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "coutCapture.h"
+#include "recordLayout.h"
 #include "stderrTrace.h"
 #include "toolFixture.h"
 #include "vpdDB.h"
@@ -118,9 +119,10 @@ TEST_F(vpdtoolTest, loadStoresEveryRecordOfTheSampleFabricAtItsOffsets)
     const bytes_t sma = scratch::readFile(scratch::SMA_FILE);
     const bytes_t bpa = scratch::readFile(scratch::BPA_FILE);
     const bytes_t chassis = scratch::readFile(scratch::CHASSIS_FILE);
-    ASSERT_EQ(sma.size(), 32u * 160);
-    ASSERT_EQ(bpa.size(), 2u * 1508);
-    ASSERT_EQ(chassis.size(), 4u * 2284);
+    namespace layout = recordLayout;
+    ASSERT_EQ(sma.size(), 32u * layout::sma::SIZE);
+    ASSERT_EQ(bpa.size(), 2u * layout::bpa::SIZE);
+    ASSERT_EQ(chassis.size(), 4u * layout::chassis::SIZE);
 
     // Byte images written by the file's own offsets, not through the codec.
     const auto text = [](const bytes_t& b, std::size_t offset, std::size_t width) {
@@ -130,27 +132,36 @@ TEST_F(vpdtoolTest, loadStoresEveryRecordOfTheSampleFabricAtItsOffsets)
     const auto word = [](const bytes_t& b, std::size_t offset) {
         return static_cast<unsigned int>(b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 | b[offset + 3] << 24);
     };
+    // A text field with its terminator byte.
+    const auto width = [](const layout::range_t& field) { return field.size + 1; };
     // The last SMA record: frame 2, cage 2, chip 7, plane 1, network 1.
-    const std::size_t lastSma = 31 * 160;
-    EXPECT_EQ(word(sma, lastSma), loc_id_t(1, 1, SMA, 2, 2, 7).toInt());
-    EXPECT_EQ(text(sma, lastSma + 4, 31), "SMA GX++ IB DDR 4X ADAPTER");
-    EXPECT_EQ(text(sma, lastSma + 108, 9), "9125-F2A");
-    EXPECT_EQ(text(sma, lastSma + 117, 8), "0282A19");
-    EXPECT_EQ(word(sma, lastSma + 128), loc_id_t(1, 1, RISER, 2, 6, 7).toInt());
-    EXPECT_EQ(text(sma, lastSma + 132, 28), "2025-03-05 10:04:49");
+    const std::size_t lastSma = 31 * layout::sma::SIZE;
+    const std::size_t cec = lastSma + layout::sma::CEC_MTMS;
+    EXPECT_EQ(word(sma, lastSma + layout::sma::LOC_ID), loc_id_t(1, 1, SMA, 2, 2, 7).toInt());
+    EXPECT_EQ(text(sma, lastSma + layout::sma::SMA_FRU + layout::FRU_DS.offset, width(layout::FRU_DS)),
+              "SMA GX++ IB DDR 4X ADAPTER");
+    EXPECT_EQ(text(sma, cec + layout::MTMS_TM.offset, width(layout::MTMS_TM)), "9125-F2A");
+    EXPECT_EQ(text(sma, cec + layout::MTMS_SE.offset, width(layout::MTMS_SE)), "0282A19");
+    EXPECT_EQ(word(sma, lastSma + layout::sma::NEIGHBOR_ID), loc_id_t(1, 1, RISER, 2, 6, 7).toInt());
+    EXPECT_EQ(text(sma, lastSma + layout::sma::TIMESTAMP, layout::TIMESTAMP_SIZE), "2025-03-05 10:04:49");
     // The second BPA record: frame 2 on network 1, its timestamp second, the last BPD of BPA 2.
-    EXPECT_EQ(word(bpa, 1508), loc_id_t(1, 0, BPA, 2, 1, 0).toInt());
-    EXPECT_EQ(text(bpa, 1508 + 4, 28), "2025-03-05 08:55:03");
-    EXPECT_EQ(text(bpa, 1508 + 32, 9), "9119-FHA");
-    EXPECT_EQ(text(bpa, 1508 + 1193 + 2 * 104 + 70, 13), "YL22D2283F1");
+    const std::size_t secondBpa = layout::bpa::SIZE;
+    EXPECT_EQ(word(bpa, secondBpa + layout::bpa::LOC_ID), loc_id_t(1, 0, BPA, 2, 1, 0).toInt());
+    EXPECT_EQ(text(bpa, secondBpa + layout::bpa::TIMESTAMP, layout::TIMESTAMP_SIZE), "2025-03-05 08:55:03");
+    EXPECT_EQ(text(bpa, secondBpa + layout::bpa::FRAME_MTMS + layout::MTMS_TM.offset, width(layout::MTMS_TM)),
+              "9119-FHA");
+    EXPECT_EQ(text(bpa, secondBpa + layout::bpa::unitAt(layout::bpa::BPD2_FRU, 2) + layout::FRU_SN.offset,
+                   width(layout::FRU_SN)),
+              "YL22D2283F1");
     // The first switch chassis: riser 15 with its second neighbour and port.
-    const std::size_t riser15 = 336 + 15 * 120;
-    EXPECT_EQ(word(chassis, 0), loc_id_t(0, 0, CHASSIS, 1, 5, 0).toInt());
-    EXPECT_EQ(text(chassis, 4 + 9, 8), "0AB1041");
-    EXPECT_EQ(word(chassis, riser15 + 8), loc_id_t(0, 0, ISB, 1, 5, 7).toInt());
-    EXPECT_EQ(word(chassis, riser15 + 12), 24u);
-    EXPECT_EQ(text(chassis, riser15 + 16, 31), "RISER CARD 12X IB DDR");
-    EXPECT_EQ(text(chassis, 2256, 28), "2025-03-04 09:10:42");
+    const std::size_t riser15 = layout::chassis::riserAt(15);
+    EXPECT_EQ(word(chassis, layout::chassis::LOC_ID), loc_id_t(0, 0, CHASSIS, 1, 5, 0).toInt());
+    EXPECT_EQ(text(chassis, layout::chassis::SW_MTMS + layout::MTMS_SE.offset, width(layout::MTMS_SE)), "0AB1041");
+    EXPECT_EQ(word(chassis, riser15 + layout::riser::NBR2), loc_id_t(0, 0, ISB, 1, 5, 7).toInt());
+    EXPECT_EQ(word(chassis, riser15 + layout::riser::PORT2), 24u);
+    EXPECT_EQ(text(chassis, riser15 + layout::riser::RISER_FRU + layout::FRU_DS.offset, width(layout::FRU_DS)),
+              "RISER CARD 12X IB DDR");
+    EXPECT_EQ(text(chassis, layout::chassis::TIMESTAMP, layout::TIMESTAMP_SIZE), "2025-03-04 09:10:42");
 }
 
 TEST_F(vpdtoolTest, loadMovesThePreviousTablesToTheOldGeneration)
