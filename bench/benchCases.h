@@ -8,5 +8,7 @@ void registerQueryBenchmarks();
 void registerStoreBenchmarks();
 // The same workload on SQLite.
 void registerSqliteBenchmarks();
+// The table locks beside the look-ups of a table of 1,000 records.
+void registerLockBenchmarks();
 
 #endif

@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     registerQueryBenchmarks();
     registerStoreBenchmarks();
     registerSqliteBenchmarks();
+    registerLockBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
