@@ -8,6 +8,8 @@ void registerQueryBenchmarks();
 void registerStoreBenchmarks();
 // The same workload on SQLite.
 void registerSqliteBenchmarks();
+// The whole store filled at once (vpdtool load), beside putVPD and SQLite.
+void registerLoadBenchmarks();
 // The table locks beside the look-ups of a table of 1,000 records.
 void registerLockBenchmarks();
 

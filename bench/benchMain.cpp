@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     registerQueryBenchmarks();
     registerStoreBenchmarks();
     registerSqliteBenchmarks();
+    registerLoadBenchmarks();
     registerLockBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -20,54 +20,28 @@ namespace {
 
 typedef std::vector<std::pair<std::size_t, std::size_t>> ranges_t;  // (offset, length)
 
-const std::size_t FRU_SIZE = 104;
-const std::size_t MTMS_SIZE = 17;
-const std::size_t TIMESTAMP_SIZE = 28;
-
-// Offsets of the FRU stanzas of a record.
-std::vector<std::size_t> fruOffsets(const tableKind_t& kind)
-{
-    if (kind.type == SMA)
-        return {4};
-    std::vector<std::size_t> at;
-    if (kind.type == BPA) {
-        for (std::size_t i = 0; i < 14; ++i)
-            at.push_back(49 + FRU_SIZE * i);
-        return at;
-    }
-    at = {21, 125, 229};
-    for (std::size_t i = 0; i < 16; ++i)
-        at.push_back(336 + 120 * i + 16);
-    return at;
-}
-
-ranges_t gaps(const tableKind_t& kind)
-{
-    if (kind.type == SMA)
-        return {{125, 3}};
-    if (kind.type == BPA)
-        return {{1505, 3}};
-    return {{333, 3}};
-}
-
 // Every text byte of a record: the FRU stanzas and the type-model-serial with
 // their terminator bytes, and the timestamp.
 ranges_t textRanges(const tableKind_t& kind)
 {
-    ranges_t texts = {{kind.mtmsAt, MTMS_SIZE}, {kind.timestampAt, TIMESTAMP_SIZE}};
-    for (std::size_t at : fruOffsets(kind))
-        texts.push_back({at, FRU_SIZE});
+    ranges_t texts = {{kind.mtmsAt, recordLayout::MTMS_SIZE}, {kind.timestampAt, recordLayout::TIMESTAMP_SIZE}};
+    for (std::size_t at : kind.layout().stanzas)
+        texts.push_back({at, recordLayout::FRU_SIZE});
     return texts;
+}
+
+ranges_t gaps(const tableKind_t& kind)
+{
+    ranges_t at;
+    for (const recordLayout::range_t& gap : kind.layout().gaps)
+        at.push_back({gap.offset, gap.size});
+    return at;
 }
 
 // The terminator bytes (the last byte of each text field) and the gaps.
 std::vector<std::size_t> terminatorsAndGaps(const tableKind_t& kind)
 {
-    const std::size_t fruTerminators[] = {30, 43, 56, 69, 82, 87, 103};
-    std::vector<std::size_t> at = {kind.mtmsAt + 8, kind.mtmsAt + 16};
-    for (std::size_t fru : fruOffsets(kind))
-        for (std::size_t end : fruTerminators)
-            at.push_back(fru + end);
+    std::vector<std::size_t> at = kind.layout().terminators();
     for (const auto& gap : gaps(kind))
         for (std::size_t i = 0; i < gap.second; ++i)
             at.push_back(gap.first + i);
@@ -266,7 +240,7 @@ TEST_P(unterminatedTextTest, printsEachFieldUpToItsCapacity)
     const std::string fru = std::string(30, 'A') + " " + std::string(12, 'A') + " " + std::string(12, 'A') + " " +
                             std::string(12, 'A') + " " + std::string(12, 'A') + " " + std::string(4, 'A') + " " +
                             std::string(15, 'A');
-    EXPECT_EQ(occurrences(text, fru), 2 * fruOffsets(kind).size());
+    EXPECT_EQ(occurrences(text, fru), 2 * kind.layout().stanzas.size());
     EXPECT_EQ(occurrences(text, std::string(8, 'A') + "*" + std::string(7, 'A')), 2u);
     EXPECT_EQ(longestRun(text, 'A'), 30u);
 }

@@ -7,60 +7,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "recordLayout.h"
 #include "storeTest.h"
 
 using namespace storeTestSupport;
 
 namespace {
 
-// Where the text fields and gaps of a record lie, for building records with
-// arbitrary bytes behind their texts and for the expected result of an assignment.
-struct layout_t {
-    std::vector<std::size_t> stanzas;  // offsets of the fru_stanza members
-    std::vector<std::size_t> mtmses;   // offsets of the mtms members
-    std::size_t gap;                   // offset of the 3 gap bytes
-};
-
-const layout_t bpaLayout = {{49, 153, 257, 361, 465, 569, 673, 777, 881, 985, 1089, 1193, 1297, 1401}, {32}, 1505};
-const layout_t chassisLayout = [] {
-    layout_t l = {{21, 125, 229}, {4}, 333};
-    for (std::size_t i = 0; i < 16; ++i)
-        l.stanzas.push_back(336 + 120 * i + 16);
-    return l;
-}();
-
-struct textField_t {
-    std::size_t offset;
-    std::size_t capacity;  // the terminator byte follows at offset + capacity
-};
-
-std::vector<textField_t> textFields(const layout_t& layout)
-{
-    std::vector<textField_t> fields;
-    for (std::size_t s : layout.stanzas)
-        for (textField_t f : {textField_t{0, 30}, {31, 12}, {44, 12}, {57, 12}, {70, 12}, {83, 4}, {88, 15}})
-            fields.push_back({s + f.offset, f.capacity});
-    for (std::size_t m : layout.mtmses) {
-        fields.push_back({m, 8});
-        fields.push_back({m + 9, 7});
-    }
-    return fields;
-}
+using recordLayout::layout_t;
+using recordLayout::range_t;
 
 // A record as another writer may have left it: bytes behind each text's NUL,
 // terminator bytes and gap bytes hold values that no text holds.
 bytes_t withStrayBytes(bytes_t record, const layout_t& layout)
 {
-    for (const textField_t& f : textFields(layout)) {
+    for (const range_t& f : layout.texts) {  // size: the capacity; the terminator byte follows
         std::size_t i = f.offset;
-        while (i < f.offset + f.capacity && record[i] != 0)
+        while (i < f.offset + f.size && record[i] != 0)
             ++i;
-        for (++i; i < f.offset + f.capacity; ++i)
+        for (++i; i < f.offset + f.size; ++i)
             record[i] = 0x77;
-        record[f.offset + f.capacity] = 0x66;
+        record[f.offset + f.size] = 0x66;
     }
-    for (std::size_t i = 0; i < 3; ++i)
-        record[layout.gap + i] = 0x55;
+    for (const range_t& gap : layout.gaps)
+        for (std::size_t i = 0; i < gap.size; ++i)
+            record[gap.offset + i] = 0x55;
     return record;
 }
 
@@ -69,17 +40,18 @@ bytes_t withStrayBytes(bytes_t record, const layout_t& layout)
 bytes_t assigned(const bytes_t& target, const bytes_t& source, const layout_t& layout)
 {
     bytes_t result = source;
-    for (const textField_t& f : textFields(layout)) {
+    for (const range_t& f : layout.texts) {
         bool ended = false;
-        for (std::size_t i = f.offset; i < f.offset + f.capacity; ++i) {
+        for (std::size_t i = f.offset; i < f.offset + f.size; ++i) {
             ended = ended || source[i] == 0;
             if (ended)
                 result[i] = 0;
         }
-        result[f.offset + f.capacity] = target[f.offset + f.capacity];
+        result[f.offset + f.size] = target[f.offset + f.size];
     }
-    for (std::size_t i = 0; i < 3; ++i)
-        result[layout.gap + i] = target[layout.gap + i];
+    for (const range_t& gap : layout.gaps)
+        for (std::size_t i = 0; i < gap.size; ++i)
+            result[gap.offset + i] = target[gap.offset + i];
     return result;
 }
 
@@ -346,15 +318,15 @@ TEST_F(queryTest, listsCopyEveryByteSingleRecordsAreAssigned)
     fru.setSN(("YL10ABCDEFGH"), 12);
     smaSource.setSmafru(fru);
     bytes_t sma = scratch::bytesOf(smaSource);
-    for (std::size_t i = 125; i < 128; ++i)
-        sma[i] = 0x55;    // the gap
-    sma[108 + 8] = 0x66;  // terminator of the CEC's type-model
+    for (std::size_t i = 0; i < recordLayout::GAP_SIZE; ++i)
+        sma[recordLayout::sma::GAP + i] = 0x55;
+    sma[recordLayout::sma::CEC_MTMS + recordLayout::MTMS_TM.size] = 0x66;  // terminator of the CEC's type-model
     scratch::writeFile(scratch::SMA_FILE, sma);
 
     bpaVPD bpaSource = bpaRecord(bpaAt(7, 2, 1), "bpa", mtms("9458-100", "BPA0001"));
     bpaSource.setBpc1(fru);
     bpaSource.setBpd2(fru, 2);
-    const bytes_t bpa = withStrayBytes(scratch::bytesOf(bpaSource), bpaLayout);
+    const bytes_t bpa = withStrayBytes(scratch::bytesOf(bpaSource), recordLayout::bpaLayout());
     scratch::writeFile(scratch::BPA_FILE, bpa);
 
     chassisVPD chassisSource = chassisRecord(chassisAt(3, 1, 1), "chassis", mtms("7045-SW4", "SW00001"));
@@ -362,7 +334,7 @@ TEST_F(queryTest, listsCopyEveryByteSingleRecordsAreAssigned)
     chassisSource.setRiser(fru, 15);
     chassisSource.setNeighbor1(smaAt(1, 2, 0), 15);
     chassisSource.setPort2(-1, 15);
-    const bytes_t chassis = withStrayBytes(scratch::bytesOf(chassisSource), chassisLayout);
+    const bytes_t chassis = withStrayBytes(scratch::bytesOf(chassisSource), recordLayout::chassisLayout());
     scratch::writeFile(scratch::CHASSIS_FILE, chassis);
 
     EXPECT_EQ(db->getSMAvpd(1, 2, 1, smaList), 0);
@@ -379,17 +351,17 @@ TEST_F(queryTest, listsCopyEveryByteSingleRecordsAreAssigned)
 
     const bytes_t before = filledBytes<bpaVPD>(0xEE);
     EXPECT_EQ(db->getBPAvpd(7, 2, bpaTarget), 0);
-    EXPECT_EQ(scratch::bytesOf(bpaTarget), assigned(before, bpa, bpaLayout));
+    EXPECT_EQ(scratch::bytesOf(bpaTarget), assigned(before, bpa, recordLayout::bpaLayout()));
     fillWith(bpaTarget, 0xEE);
     EXPECT_EQ(db->getBPAvpd(mtms("9458-100", "BPA0001"), bpaTarget), 0);
-    EXPECT_EQ(scratch::bytesOf(bpaTarget), assigned(before, bpa, bpaLayout));
+    EXPECT_EQ(scratch::bytesOf(bpaTarget), assigned(before, bpa, recordLayout::bpaLayout()));
 
     const bytes_t chassisBefore = filledBytes<chassisVPD>(0xEE);
     EXPECT_EQ(db->getSwitchvpd(3, 1, chassisTarget), 0);
-    EXPECT_EQ(scratch::bytesOf(chassisTarget), assigned(chassisBefore, chassis, chassisLayout));
+    EXPECT_EQ(scratch::bytesOf(chassisTarget), assigned(chassisBefore, chassis, recordLayout::chassisLayout()));
     fillWith(chassisTarget, 0xEE);
     EXPECT_EQ(db->getSwitchvpd(mtms("7045-SW4", "SW00001"), chassisTarget), 0);
-    EXPECT_EQ(scratch::bytesOf(chassisTarget), assigned(chassisBefore, chassis, chassisLayout));
+    EXPECT_EQ(scratch::bytesOf(chassisTarget), assigned(chassisBefore, chassis, recordLayout::chassisLayout()));
     expectNoReport();
 }
 

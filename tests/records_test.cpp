@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "guardedText.h"
+#include "recordLayout.h"
 #include "scratchTables.h"
 #include "vpdDB.h"
 
@@ -81,117 +82,58 @@ std::string textOf(T& value)
     return out.str();
 }
 
-// Everything the record types hold, as the file layout places it: byte ranges
-// that an assignment copies whole (locations, ports, timestamps) and text
-// fields that it copies bounded. All other bytes (gaps, terminator bytes) an
-// assignment leaves as the target held them.
-struct layout_t {
-    struct range_t {
-        std::size_t offset;
-        std::size_t size;
-    };
-    std::vector<range_t> whole;
-    std::vector<range_t> texts;  // size is the character capacity
+using namespace recordLayout;
 
-    void addMtms(std::size_t base)
-    {
-        texts.push_back({base + 0, 8});
-        texts.push_back({base + 9, 7});
-    }
-    void addFru(std::size_t base)
-    {
-        const range_t fields[] = {{0, 30}, {31, 12}, {44, 12}, {57, 12}, {70, 12}, {83, 4}, {88, 15}};
-        for (const range_t& f : fields)
-            texts.push_back({base + f.offset, f.size});
-    }
-    void addRiser(std::size_t base)
-    {
-        whole.push_back({base, 16});  // nbr1, port1, nbr2, port2
-        addFru(base + 16);
-    }
-};
-
+// Everything the record types hold, as the file layout places it.
 template <typename T>
-layout_t layoutOf();
+const layout_t& layoutOf();
 
 template <>
-layout_t layoutOf<mtms>()
+const layout_t& layoutOf<mtms>()
 {
-    layout_t l;
-    l.addMtms(0);
-    return l;
+    return mtmsLayout();
 }
 
 template <>
-layout_t layoutOf<fru_stanza>()
+const layout_t& layoutOf<fru_stanza>()
 {
-    layout_t l;
-    l.addFru(0);
-    return l;
+    return fruLayout();
 }
 
 template <>
-layout_t layoutOf<riser_vpd_t>()
+const layout_t& layoutOf<riser_vpd_t>()
 {
-    layout_t l;
-    l.addRiser(0);
-    return l;
+    return riserLayout();
 }
 
 template <>
-layout_t layoutOf<smaVPD>()
+const layout_t& layoutOf<smaVPD>()
 {
-    layout_t l;
-    l.whole.push_back({0, 4});
-    l.addFru(4);
-    l.addMtms(108);
-    l.whole.push_back({128, 4});
-    l.whole.push_back({132, 28});
-    return l;
+    return smaLayout();
 }
 
 template <>
-layout_t layoutOf<chassisVPD>()
+const layout_t& layoutOf<chassisVPD>()
 {
-    layout_t l;
-    l.whole.push_back({0, 4});
-    l.addMtms(4);
-    l.addFru(21);
-    l.addFru(125);
-    l.addFru(229);
-    for (std::size_t i = 0; i < 16; ++i)
-        l.addRiser(336 + 120 * i);
-    l.whole.push_back({2256, 28});
-    return l;
+    return chassisLayout();
 }
 
 template <>
-layout_t layoutOf<bpaVPD>()
+const layout_t& layoutOf<bpaVPD>()
 {
-    layout_t l;
-    l.whole.push_back({0, 4});
-    l.whole.push_back({4, 28});
-    l.addMtms(32);
-    l.addFru(49);
-    for (std::size_t i = 0; i < 3; ++i)
-        l.addFru(153 + 104 * i);
-    for (std::size_t i = 0; i < 3; ++i)
-        l.addFru(465 + 104 * i);
-    l.addFru(777);
-    for (std::size_t i = 0; i < 3; ++i)
-        l.addFru(881 + 104 * i);
-    for (std::size_t i = 0; i < 3; ++i)
-        l.addFru(1193 + 104 * i);
-    return l;
+    return bpaLayout();
 }
 
 // What assigning source to target must leave in the target.
+// Ranges copied whole are copied whole, texts (up to their capacity) are copied
+// up to their NUL and filled with NUL behind it; the gaps and terminator bytes
+// keep what the target held.
 bytes_t expectedAssignment(const layout_t& layout, const bytes_t& source, bytes_t target)
 {
-    for (const layout_t::range_t& r : layout.whole)
+    for (const range_t& r : layout.whole)
         for (std::size_t i = 0; i < r.size; ++i)
             target[r.offset + i] = source[r.offset + i];
-    for (const layout_t::range_t& r : layout.texts) {
+    for (const range_t& r : layout.texts) {
         bool ended = false;
         for (std::size_t i = 0; i < r.size; ++i) {
             ended = ended || source[r.offset + i] == 0;
@@ -298,41 +240,40 @@ TEST(textRecordTest, fieldsLieAtTheirOffsets)
         const char* name;
         std::function<void(fru_stanza&, const char*, int)> setFru;
         std::function<void(mtms&, const char*, int)> setMtms;
-        std::size_t offset;
-        std::size_t capacity;
+        range_t field;  // size: the character capacity
     } const cases[] = {
-        {"ds", &fru_stanza::setDS, nullptr, 0, 30},  {"pn", &fru_stanza::setPN, nullptr, 31, 12},
-        {"ec", &fru_stanza::setEC, nullptr, 44, 12}, {"fn", &fru_stanza::setFN, nullptr, 57, 12},
-        {"sn", &fru_stanza::setSN, nullptr, 70, 12}, {"cc", &fru_stanza::setCC, nullptr, 83, 4},
-        {"yl", &fru_stanza::setYL, nullptr, 88, 15}, {"tm", nullptr, &mtms::setTM, 0, 8},
-        {"se", nullptr, &mtms::setSE, 9, 7},
+        {"ds", &fru_stanza::setDS, nullptr, FRU_DS}, {"pn", &fru_stanza::setPN, nullptr, FRU_PN},
+        {"ec", &fru_stanza::setEC, nullptr, FRU_EC}, {"fn", &fru_stanza::setFN, nullptr, FRU_FN},
+        {"sn", &fru_stanza::setSN, nullptr, FRU_SN}, {"cc", &fru_stanza::setCC, nullptr, FRU_CC},
+        {"yl", &fru_stanza::setYL, nullptr, FRU_YL}, {"tm", nullptr, &mtms::setTM, MTMS_TM},
+        {"se", nullptr, &mtms::setSE, MTMS_SE},
     };
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = letters.substr(0, c.capacity);
+        const std::string text = letters.substr(0, c.field.size);
         bytes_t got;
         bytes_t expected;
         if (c.setFru) {
             fru_stanza fru;
             c.setFru(fru, text.c_str(), static_cast<int>(text.size()));
             got = scratch::bytesOf(fru);
-            expected.assign(104, 0);
+            expected.assign(FRU_SIZE, 0);
         } else {
             mtms m;
             c.setMtms(m, text.c_str(), static_cast<int>(text.size()));
             got = scratch::bytesOf(m);
-            expected.assign(17, 0);
+            expected.assign(MTMS_SIZE, 0);
         }
-        std::memcpy(expected.data() + c.offset, text.data(), text.size());
+        std::memcpy(expected.data() + c.field.offset, text.data(), text.size());
         EXPECT_EQ(got, expected);
     }
 
     fru_stanza fru;
-    EXPECT_EQ(fru.getPN(), reinterpret_cast<char*>(rawBytes(fru)) + 31);
-    EXPECT_EQ(fru.getYL(), reinterpret_cast<char*>(rawBytes(fru)) + 88);
+    EXPECT_EQ(fru.getPN(), reinterpret_cast<char*>(rawBytes(fru)) + FRU_PN.offset);
+    EXPECT_EQ(fru.getYL(), reinterpret_cast<char*>(rawBytes(fru)) + FRU_YL.offset);
     mtms m;
-    EXPECT_EQ(m.getSE(), reinterpret_cast<char*>(rawBytes(m)) + 9);
+    EXPECT_EQ(m.getSE(), reinterpret_cast<char*>(rawBytes(m)) + MTMS_SE.offset);
 }
 
 TEST(textRecordTest, settersCutAtCapacityLengthAndNul)
@@ -384,7 +325,6 @@ TEST(textRecordTest, settersCutAtCapacityLengthAndNul)
 TEST(textRecordTest, printersShowThePrintablePrefix)
 {
     const char* const fruNames[] = {"ds", "pn", "ec", "fn", "sn", "cc", "yl"};
-    const std::size_t fruOffsets[] = {0, 31, 44, 57, 70, 83, 88};
     struct Case {
         int field;    // 0 to 6: ds to yl of a fru_stanza; 7, 8: tm, se of an mtms
         bytes_t raw;  // written from the field's first byte, terminator byte included
@@ -408,14 +348,14 @@ TEST(textRecordTest, printersShowThePrintablePrefix)
         SCOPED_TRACE(c.field < 7 ? fruNames[c.field] : c.field == 7 ? "tm" : "se");
         if (c.field < 7) {
             fru_stanza fru;
-            std::memcpy(rawBytes(fru) + fruOffsets[c.field], c.raw.data(), c.raw.size());
+            std::memcpy(rawBytes(fru) + FRU_FIELDS[c.field].offset, c.raw.data(), c.raw.size());
             std::string expected;
             for (int i = 0; i < 7; ++i)
                 expected += (i == 0 ? "" : " ") + (i == c.field ? c.shown : "");
             EXPECT_EQ(textOf(fru), expected);
         } else {
             mtms m;
-            std::memcpy(rawBytes(m) + (c.field == 7 ? 0 : 9), c.raw.data(), c.raw.size());
+            std::memcpy(rawBytes(m) + (c.field == 7 ? MTMS_TM : MTMS_SE).offset, c.raw.data(), c.raw.size());
             EXPECT_EQ(textOf(m), c.field == 7 ? c.shown + "*" : "*" + c.shown);
         }
     }
@@ -490,11 +430,11 @@ TEST(textRecordTest, mtmsEqualityIsBounded)
 TEST(textRecordTest, fruAssignmentKeepsTerminatorAndDropsLeftovers)
 {
     fru_stanza source;
-    std::memcpy(rawBytes(source) + 31, "12345\0XYZW", 10);
+    std::memcpy(rawBytes(source) + FRU_PN.offset, "12345\0XYZW", 10);
     fru_stanza target;
-    std::memcpy(rawBytes(target) + 31, "ABCDEFGHIJKL\x7E", 13);
+    std::memcpy(rawBytes(target) + FRU_PN.offset, "ABCDEFGHIJKL\x7E", 13);
     target = source;
-    EXPECT_EQ(bytes_t(rawBytes(target) + 31, rawBytes(target) + 44),
+    EXPECT_EQ(bytes_t(rawBytes(target) + FRU_PN.offset, rawBytes(target) + FRU_EC.offset),
               (bytes_t{'1', '2', '3', '4', '5', 0, 0, 0, 0, 0, 0, 0, 0x7E}));
 }
 
@@ -590,12 +530,12 @@ struct patch_t {
 
 std::vector<patch_t> mtmsAt(std::size_t offset)
 {
-    return {{offset, textBytes("9125F2A")}, {offset + 9, textBytes("0212345")}};
+    return {{offset + MTMS_TM.offset, textBytes("9125F2A")}, {offset + MTMS_SE.offset, textBytes("0212345")}};
 }
 
 std::vector<patch_t> fruAt(std::size_t offset)
 {
-    return {{offset, {'D'}}, {offset + 88, {'Y'}}};
+    return {{offset + FRU_DS.offset, {'D'}}, {offset + FRU_YL.offset, {'Y'}}};
 }
 
 template <typename T>
@@ -623,10 +563,12 @@ void expectLayout(const std::vector<layoutCase_t<T>>& cases)
 
 TEST(tableRecordTest, recordSizes)
 {
-    EXPECT_EQ(sizeof(smaVPD), 160u);
-    EXPECT_EQ(sizeof(chassisVPD), 2284u);
-    EXPECT_EQ(sizeof(bpaVPD), 1508u);
-    EXPECT_EQ(sizeof(riser_vpd_t), 120u);
+    EXPECT_EQ(sizeof(smaVPD), sma::SIZE);
+    EXPECT_EQ(sizeof(chassisVPD), chassis::SIZE);
+    EXPECT_EQ(sizeof(bpaVPD), bpa::SIZE);
+    EXPECT_EQ(sizeof(riser_vpd_t), riser::SIZE);
+    EXPECT_EQ(sizeof(fru_stanza), FRU_SIZE);
+    EXPECT_EQ(sizeof(mtms), MTMS_SIZE);
 }
 
 TEST(tableRecordTest, smaFieldsLieAtTheirOffsets)
@@ -634,11 +576,11 @@ TEST(tableRecordTest, smaFieldsLieAtTheirOffsets)
     fru_stanza fru = markFru();
     mtms m = markMtms();
     expectLayout<smaVPD>({
-        {"loc_id", [](smaVPD& r) { r.setLocid(MARK_LOC); }, {{0, MARK_LOC_BYTES}}},
-        {"sma_fru", [&](smaVPD& r) { r.setSmafru(fru); }, fruAt(4)},
-        {"cec_mtms", [&](smaVPD& r) { r.setCECmtms(m); }, mtmsAt(108)},
-        {"neighbor_id", [](smaVPD& r) { r.setNeighborid(MARK_LOC); }, {{128, MARK_LOC_BYTES}}},
-        {"timestamp", [](smaVPD& r) { r.setTimestamp(MARK_TIMESTAMP); }, {{132, textBytes(MARK_TIMESTAMP)}}},
+        {"loc_id", [](smaVPD& r) { r.setLocid(MARK_LOC); }, {{sma::LOC_ID, MARK_LOC_BYTES}}},
+        {"sma_fru", [&](smaVPD& r) { r.setSmafru(fru); }, fruAt(sma::SMA_FRU)},
+        {"cec_mtms", [&](smaVPD& r) { r.setCECmtms(m); }, mtmsAt(sma::CEC_MTMS)},
+        {"neighbor_id", [](smaVPD& r) { r.setNeighborid(MARK_LOC); }, {{sma::NEIGHBOR_ID, MARK_LOC_BYTES}}},
+        {"timestamp", [](smaVPD& r) { r.setTimestamp(MARK_TIMESTAMP); }, {{sma::TIMESTAMP, textBytes(MARK_TIMESTAMP)}}},
     });
 }
 
@@ -647,23 +589,43 @@ TEST(tableRecordTest, chassisFieldsLieAtTheirOffsets)
     fru_stanza fru = markFru();
     mtms m = markMtms();
     expectLayout<chassisVPD>({
-        {"loc_id", [](chassisVPD& r) { r.setLocid(MARK_LOC); }, {{0, MARK_LOC_BYTES}}},
-        {"sw_mtms", [&](chassisVPD& r) { r.setSWmtms(m); }, mtmsAt(4)},
-        {"sw_fru", [&](chassisVPD& r) { r.setSWfru(fru); }, fruAt(21)},
-        {"dca1_fru", [&](chassisVPD& r) { r.setDca1(fru); }, fruAt(125)},
-        {"dca2_fru", [&](chassisVPD& r) { r.setDca2(fru); }, fruAt(229)},
-        {"riser 0 nbr1", [](chassisVPD& r) { r.setNeighbor1(MARK_LOC, 0); }, {{336, MARK_LOC_BYTES}}},
-        {"riser 0 port1", [](chassisVPD& r) { r.setPort1(0x11223344, 0); }, {{340, {0x44, 0x33, 0x22, 0x11}}}},
-        {"riser 0 nbr2", [](chassisVPD& r) { r.setNeighbor2(MARK_LOC, 0); }, {{344, MARK_LOC_BYTES}}},
-        {"riser 0 port2", [](chassisVPD& r) { r.setPort2(-1, 0); }, {{348, {0xFF, 0xFF, 0xFF, 0xFF}}}},
-        {"riser 0 fru", [&](chassisVPD& r) { r.setRiser(fru, 0); }, fruAt(352)},
-        {"riser 7 port2", [](chassisVPD& r) { r.setPort2(258, 7); }, {{1188, {0x02, 0x01, 0x00, 0x00}}}},
-        {"riser 15 nbr1", [](chassisVPD& r) { r.setNeighbor1(MARK_LOC, 15); }, {{2136, MARK_LOC_BYTES}}},
-        {"riser 15 port1", [](chassisVPD& r) { r.setPort1(-2, 15); }, {{2140, {0xFE, 0xFF, 0xFF, 0xFF}}}},
-        {"riser 15 nbr2", [](chassisVPD& r) { r.setNeighbor2(MARK_LOC, 15); }, {{2144, MARK_LOC_BYTES}}},
-        {"riser 15 port2", [](chassisVPD& r) { r.setPort2(7, 15); }, {{2148, {0x07, 0x00, 0x00, 0x00}}}},
-        {"riser 15 fru", [&](chassisVPD& r) { r.setRiser(fru, 15); }, fruAt(2152)},
-        {"timestamp", [](chassisVPD& r) { r.setTimestamp(MARK_TIMESTAMP); }, {{2256, textBytes(MARK_TIMESTAMP)}}},
+        {"loc_id", [](chassisVPD& r) { r.setLocid(MARK_LOC); }, {{chassis::LOC_ID, MARK_LOC_BYTES}}},
+        {"sw_mtms", [&](chassisVPD& r) { r.setSWmtms(m); }, mtmsAt(chassis::SW_MTMS)},
+        {"sw_fru", [&](chassisVPD& r) { r.setSWfru(fru); }, fruAt(chassis::SW_FRU)},
+        {"dca1_fru", [&](chassisVPD& r) { r.setDca1(fru); }, fruAt(chassis::DCA1_FRU)},
+        {"dca2_fru", [&](chassisVPD& r) { r.setDca2(fru); }, fruAt(chassis::DCA2_FRU)},
+        {"riser 0 nbr1",
+         [](chassisVPD& r) { r.setNeighbor1(MARK_LOC, 0); },
+         {{chassis::riserAt(0) + riser::NBR1, MARK_LOC_BYTES}}},
+        {"riser 0 port1",
+         [](chassisVPD& r) { r.setPort1(0x11223344, 0); },
+         {{chassis::riserAt(0) + riser::PORT1, {0x44, 0x33, 0x22, 0x11}}}},
+        {"riser 0 nbr2",
+         [](chassisVPD& r) { r.setNeighbor2(MARK_LOC, 0); },
+         {{chassis::riserAt(0) + riser::NBR2, MARK_LOC_BYTES}}},
+        {"riser 0 port2",
+         [](chassisVPD& r) { r.setPort2(-1, 0); },
+         {{chassis::riserAt(0) + riser::PORT2, {0xFF, 0xFF, 0xFF, 0xFF}}}},
+        {"riser 0 fru", [&](chassisVPD& r) { r.setRiser(fru, 0); }, fruAt(chassis::riserAt(0) + riser::RISER_FRU)},
+        {"riser 7 port2",
+         [](chassisVPD& r) { r.setPort2(258, 7); },
+         {{chassis::riserAt(7) + riser::PORT2, {0x02, 0x01, 0x00, 0x00}}}},
+        {"riser 15 nbr1",
+         [](chassisVPD& r) { r.setNeighbor1(MARK_LOC, 15); },
+         {{chassis::riserAt(15) + riser::NBR1, MARK_LOC_BYTES}}},
+        {"riser 15 port1",
+         [](chassisVPD& r) { r.setPort1(-2, 15); },
+         {{chassis::riserAt(15) + riser::PORT1, {0xFE, 0xFF, 0xFF, 0xFF}}}},
+        {"riser 15 nbr2",
+         [](chassisVPD& r) { r.setNeighbor2(MARK_LOC, 15); },
+         {{chassis::riserAt(15) + riser::NBR2, MARK_LOC_BYTES}}},
+        {"riser 15 port2",
+         [](chassisVPD& r) { r.setPort2(7, 15); },
+         {{chassis::riserAt(15) + riser::PORT2, {0x07, 0x00, 0x00, 0x00}}}},
+        {"riser 15 fru", [&](chassisVPD& r) { r.setRiser(fru, 15); }, fruAt(chassis::riserAt(15) + riser::RISER_FRU)},
+        {"timestamp",
+         [](chassisVPD& r) { r.setTimestamp(MARK_TIMESTAMP); },
+         {{chassis::TIMESTAMP, textBytes(MARK_TIMESTAMP)}}},
     });
 }
 
@@ -672,19 +634,19 @@ TEST(tableRecordTest, bpaFieldsLieAtTheirOffsets)
     fru_stanza fru = markFru();
     mtms m = markMtms();
     expectLayout<bpaVPD>({
-        {"loc_id", [](bpaVPD& r) { r.setLocid(MARK_LOC); }, {{0, MARK_LOC_BYTES}}},
-        {"timestamp", [](bpaVPD& r) { r.setTimestamp(MARK_TIMESTAMP); }, {{4, textBytes(MARK_TIMESTAMP)}}},
-        {"frame_mtms", [&](bpaVPD& r) { r.setMtms(m); }, mtmsAt(32)},
-        {"bpc1_fru", [&](bpaVPD& r) { r.setBpc1(fru); }, fruAt(49)},
-        {"bpr1_fru 0", [&](bpaVPD& r) { r.setBpr1(fru, 0); }, fruAt(153)},
-        {"bpr1_fru 2", [&](bpaVPD& r) { r.setBpr1(fru, 2); }, fruAt(361)},
-        {"bpd1_fru 0", [&](bpaVPD& r) { r.setBpd1(fru, 0); }, fruAt(465)},
-        {"bpd1_fru 2", [&](bpaVPD& r) { r.setBpd1(fru, 2); }, fruAt(673)},
-        {"bpc2_fru", [&](bpaVPD& r) { r.setBpc2(fru); }, fruAt(777)},
-        {"bpr2_fru 0", [&](bpaVPD& r) { r.setBpr2(fru, 0); }, fruAt(881)},
-        {"bpr2_fru 1", [&](bpaVPD& r) { r.setBpr2(fru, 1); }, fruAt(985)},
-        {"bpd2_fru 0", [&](bpaVPD& r) { r.setBpd2(fru, 0); }, fruAt(1193)},
-        {"bpd2_fru 2", [&](bpaVPD& r) { r.setBpd2(fru, 2); }, fruAt(1401)},
+        {"loc_id", [](bpaVPD& r) { r.setLocid(MARK_LOC); }, {{bpa::LOC_ID, MARK_LOC_BYTES}}},
+        {"timestamp", [](bpaVPD& r) { r.setTimestamp(MARK_TIMESTAMP); }, {{bpa::TIMESTAMP, textBytes(MARK_TIMESTAMP)}}},
+        {"frame_mtms", [&](bpaVPD& r) { r.setMtms(m); }, mtmsAt(bpa::FRAME_MTMS)},
+        {"bpc1_fru", [&](bpaVPD& r) { r.setBpc1(fru); }, fruAt(bpa::BPC1_FRU)},
+        {"bpr1_fru 0", [&](bpaVPD& r) { r.setBpr1(fru, 0); }, fruAt(bpa::unitAt(bpa::BPR1_FRU, 0))},
+        {"bpr1_fru 2", [&](bpaVPD& r) { r.setBpr1(fru, 2); }, fruAt(bpa::unitAt(bpa::BPR1_FRU, 2))},
+        {"bpd1_fru 0", [&](bpaVPD& r) { r.setBpd1(fru, 0); }, fruAt(bpa::unitAt(bpa::BPD1_FRU, 0))},
+        {"bpd1_fru 2", [&](bpaVPD& r) { r.setBpd1(fru, 2); }, fruAt(bpa::unitAt(bpa::BPD1_FRU, 2))},
+        {"bpc2_fru", [&](bpaVPD& r) { r.setBpc2(fru); }, fruAt(bpa::BPC2_FRU)},
+        {"bpr2_fru 0", [&](bpaVPD& r) { r.setBpr2(fru, 0); }, fruAt(bpa::unitAt(bpa::BPR2_FRU, 0))},
+        {"bpr2_fru 1", [&](bpaVPD& r) { r.setBpr2(fru, 1); }, fruAt(bpa::unitAt(bpa::BPR2_FRU, 1))},
+        {"bpd2_fru 0", [&](bpaVPD& r) { r.setBpd2(fru, 0); }, fruAt(bpa::unitAt(bpa::BPD2_FRU, 0))},
+        {"bpd2_fru 2", [&](bpaVPD& r) { r.setBpd2(fru, 2); }, fruAt(bpa::unitAt(bpa::BPD2_FRU, 2))},
     });
 }
 
@@ -699,13 +661,14 @@ TEST(tableRecordTest, getterOfAnEmbeddedRecordIsAByteCopy)
         const unsigned char* record;
         std::size_t offset;
     } const cases[] = {
-        {"smaVPD::getCECmtms", scratch::bytesOf(sma.getCECmtms()), rawBytes(sma), 108},
-        {"smaVPD::getSmafru", scratch::bytesOf(sma.getSmafru()), rawBytes(sma), 4},
-        {"chassisVPD::getSWmtms", scratch::bytesOf(chassis.getSWmtms()), rawBytes(chassis), 4},
-        {"chassisVPD::getDca2", scratch::bytesOf(chassis.getDca2()), rawBytes(chassis), 229},
-        {"chassisVPD::getRiser 15", scratch::bytesOf(chassis.getRiser(15)), rawBytes(chassis), 2152},
-        {"bpaVPD::getMtms", scratch::bytesOf(bpa.getMtms()), rawBytes(bpa), 32},
-        {"bpaVPD::getBpd2 2", scratch::bytesOf(bpa.getBpd2(2)), rawBytes(bpa), 1401},
+        {"smaVPD::getCECmtms", scratch::bytesOf(sma.getCECmtms()), rawBytes(sma), sma::CEC_MTMS},
+        {"smaVPD::getSmafru", scratch::bytesOf(sma.getSmafru()), rawBytes(sma), sma::SMA_FRU},
+        {"chassisVPD::getSWmtms", scratch::bytesOf(chassis.getSWmtms()), rawBytes(chassis), chassis::SW_MTMS},
+        {"chassisVPD::getDca2", scratch::bytesOf(chassis.getDca2()), rawBytes(chassis), chassis::DCA2_FRU},
+        {"chassisVPD::getRiser 15", scratch::bytesOf(chassis.getRiser(15)), rawBytes(chassis),
+         chassis::riserAt(15) + riser::RISER_FRU},
+        {"bpaVPD::getMtms", scratch::bytesOf(bpa.getMtms()), rawBytes(bpa), bpa::FRAME_MTMS},
+        {"bpaVPD::getBpd2 2", scratch::bytesOf(bpa.getBpd2(2)), rawBytes(bpa), bpa::unitAt(bpa::BPD2_FRU, 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -741,18 +704,18 @@ TEST(tableRecordTest, timestampSetterCutsAt28AndClearsTheRest)
         sma.setTimestamp(c.text);
         chassis.setTimestamp(c.text);
         bpa.setTimestamp(c.text);
-        bytes_t expectedSma(160, 0);
-        bytes_t expectedChassis(2284, 0);
-        bytes_t expectedBpa(1508, 0);
-        std::memcpy(expectedSma.data() + 132, c.stored.data(), 28);
-        std::memcpy(expectedChassis.data() + 2256, c.stored.data(), 28);
-        std::memcpy(expectedBpa.data() + 4, c.stored.data(), 28);
+        bytes_t expectedSma(sma::SIZE, 0);
+        bytes_t expectedChassis(chassis::SIZE, 0);
+        bytes_t expectedBpa(bpa::SIZE, 0);
+        std::memcpy(expectedSma.data() + sma::TIMESTAMP, c.stored.data(), TIMESTAMP_SIZE);
+        std::memcpy(expectedChassis.data() + chassis::TIMESTAMP, c.stored.data(), TIMESTAMP_SIZE);
+        std::memcpy(expectedBpa.data() + bpa::TIMESTAMP, c.stored.data(), TIMESTAMP_SIZE);
         EXPECT_EQ(scratch::bytesOf(sma), expectedSma);
         EXPECT_EQ(scratch::bytesOf(chassis), expectedChassis);
         EXPECT_EQ(scratch::bytesOf(bpa), expectedBpa) << "frame_mtms follows the timestamp";
-        EXPECT_EQ(sma.getTimestamp(), reinterpret_cast<char*>(rawBytes(sma)) + 132);
-        EXPECT_EQ(chassis.getTimestamp(), reinterpret_cast<char*>(rawBytes(chassis)) + 2256);
-        EXPECT_EQ(bpa.getTimestamp(), reinterpret_cast<char*>(rawBytes(bpa)) + 4);
+        EXPECT_EQ(sma.getTimestamp(), reinterpret_cast<char*>(rawBytes(sma)) + sma::TIMESTAMP);
+        EXPECT_EQ(chassis.getTimestamp(), reinterpret_cast<char*>(rawBytes(chassis)) + chassis::TIMESTAMP);
+        EXPECT_EQ(bpa.getTimestamp(), reinterpret_cast<char*>(rawBytes(bpa)) + bpa::TIMESTAMP);
     }
 }
 
@@ -830,7 +793,8 @@ TEST(tableRecordTest, riserStructIsAssignedFromItsElement)
     const bytes_t before = scratch::bytesOf(riser);
     EXPECT_EQ(chassis.getRiserStruct(riser, 5), 0);
     const bytes_t expected = expectedAssignment(
-        layoutOf<riser_vpd_t>(), bytes_t(rawBytes(chassis) + 336 + 600, rawBytes(chassis) + 336 + 720), before);
+        layoutOf<riser_vpd_t>(),
+        bytes_t(rawBytes(chassis) + chassis::riserAt(5), rawBytes(chassis) + chassis::riserAt(6)), before);
     EXPECT_EQ(scratch::bytesOf(riser), expected);
     EXPECT_EQ(riser.nbr1.toInt(), 0x2500C030u);
     EXPECT_EQ(riser.port1, -1);
@@ -989,7 +953,9 @@ TEST(tableRecordTest, gapBytesChangeNoTextAndNoComparison)
     clean.setCECmtms(cec);
     smaVPD dirty(clean);
     // The gap and the terminator bytes of cec_mtms.
-    const std::size_t untouched[] = {125, 126, 127, 116, 124};
+    const std::size_t untouched[] = {sma::GAP, sma::GAP + 1, sma::GAP + 2,
+                                     sma::CEC_MTMS + MTMS_TM.offset + MTMS_TM.size,
+                                     sma::CEC_MTMS + MTMS_SE.offset + MTMS_SE.size};
     for (std::size_t offset : untouched)
         rawBytes(dirty)[offset] = 'Z';
     EXPECT_EQ(textOf(dirty), textOf(clean));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "recordLayout.h"
 #include "vpdDB.h"
 
 // One table as its file holds it.
@@ -18,12 +19,41 @@ struct tableKind_t {
     std::size_t mtmsAt;       // offset of the record's type-model-serial (CEC, frame, switch)
     std::size_t timestampAt;  // offset of the 28 timestamp bytes
     table_t table;            // what showVPD takes
+
+    // Where each field of the record lies.
+    const recordLayout::layout_t& (*layout)();
 };
 
-inline const tableKind_t SMA_KIND = {"sma", "sma_vpd.db", "smaTbl", 160, SMA, true, 108, 132, SMA_TABLE};
-inline const tableKind_t BPA_KIND = {"bpa", "bpa_vpd.db", "bpaTbl", 1508, BPA, false, 32, 4, BPA_TABLE};
-inline const tableKind_t CHASSIS_KIND = {"chassis", "chassis_vpd.db", "chassisTbl", 2284, CHASSIS, false, 4,
-                                         2256,      CHASSIS_TABLE};
+inline const tableKind_t SMA_KIND = {"sma",
+                                     "sma_vpd.db",
+                                     "smaTbl",
+                                     recordLayout::sma::SIZE,
+                                     SMA,
+                                     true,
+                                     recordLayout::sma::CEC_MTMS,
+                                     recordLayout::sma::TIMESTAMP,
+                                     SMA_TABLE,
+                                     recordLayout::smaLayout};
+inline const tableKind_t BPA_KIND = {"bpa",
+                                     "bpa_vpd.db",
+                                     "bpaTbl",
+                                     recordLayout::bpa::SIZE,
+                                     BPA,
+                                     false,
+                                     recordLayout::bpa::FRAME_MTMS,
+                                     recordLayout::bpa::TIMESTAMP,
+                                     BPA_TABLE,
+                                     recordLayout::bpaLayout};
+inline const tableKind_t CHASSIS_KIND = {"chassis",
+                                         "chassis_vpd.db",
+                                         "chassisTbl",
+                                         recordLayout::chassis::SIZE,
+                                         CHASSIS,
+                                         false,
+                                         recordLayout::chassis::SW_MTMS,
+                                         recordLayout::chassis::TIMESTAMP,
+                                         CHASSIS_TABLE,
+                                         recordLayout::chassisLayout};
 inline const tableKind_t* const ALL_KINDS[3] = {&SMA_KIND, &BPA_KIND, &CHASSIS_KIND};
 
 #endif

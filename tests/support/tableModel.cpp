@@ -70,7 +70,10 @@ bool equalMtms(const unsigned char* a, const unsigned char* b)
 {
     const char* x = reinterpret_cast<const char*>(a);
     const char* y = reinterpret_cast<const char*>(b);
-    return std::strncmp(x, y, 8) == 0 && std::strncmp(x + 9, y + 9, 7) == 0;
+    using recordLayout::MTMS_SE;
+    using recordLayout::MTMS_TM;
+    return std::strncmp(x + MTMS_TM.offset, y + MTMS_TM.offset, MTMS_TM.size) == 0 &&
+           std::strncmp(x + MTMS_SE.offset, y + MTMS_SE.offset, MTMS_SE.size) == 0;
 }
 
 bool chipOfAdapter(unsigned int chip, unsigned int adapter)
@@ -141,9 +144,9 @@ void expectAssigned(const tableKind_t& kind, int rc, const Record& target, const
     EXPECT_EQ(rc, 0) << what;
     EXPECT_EQ(wordAt(after, 0), wordAt(*first, 0)) << what;
     EXPECT_EQ(bytes_t(after.begin() + static_cast<long>(kind.timestampAt),
-                      after.begin() + static_cast<long>(kind.timestampAt + 28)),
+                      after.begin() + static_cast<long>(kind.timestampAt + recordLayout::TIMESTAMP_SIZE)),
               bytes_t(first->begin() + static_cast<long>(kind.timestampAt),
-                      first->begin() + static_cast<long>(kind.timestampAt + 28)))
+                      first->begin() + static_cast<long>(kind.timestampAt + recordLayout::TIMESTAMP_SIZE)))
         << what;
 }
 
@@ -168,7 +171,8 @@ std::vector<bytes_t> mtmsKeys(const tableKind_t& kind, const std::vector<bytes_t
 {
     std::vector<bytes_t> keys;
     for (const bytes_t& r : records)
-        keys.emplace_back(r.begin() + static_cast<long>(kind.mtmsAt), r.begin() + static_cast<long>(kind.mtmsAt + 17));
+        keys.emplace_back(r.begin() + static_cast<long>(kind.mtmsAt),
+                          r.begin() + static_cast<long>(kind.mtmsAt + recordLayout::MTMS_SIZE));
     keys.push_back(scratch::bytesOf(mtms("none-TM", "none-S")));
     return keys;
 }
@@ -187,7 +191,7 @@ int checkSma(vpdDB& db, const std::vector<bytes_t>& records)
         if (cecs.insert(wordAt(r, 0) & 0x00FFFFF0u).second) {
             expectedIds.push_back(wordAt(r, 0));
             expectedMtms.emplace_back(r.begin() + static_cast<long>(SMA_KIND.mtmsAt),
-                                      r.begin() + static_cast<long>(SMA_KIND.mtmsAt + 17));
+                                      r.begin() + static_cast<long>(SMA_KIND.mtmsAt + recordLayout::MTMS_SIZE));
         }
     }
     EXPECT_EQ(rc, records.empty() ? 4 : 0) << "getCECmtms";
@@ -269,7 +273,7 @@ int checkChassis(vpdDB& db, const std::vector<bytes_t>& records)
             if (frameOf(wordAt(r, 0)) == frame) {
                 expected.push_back(r);
                 expectedMtms.emplace_back(r.begin() + static_cast<long>(CHASSIS_KIND.mtmsAt),
-                                          r.begin() + static_cast<long>(CHASSIS_KIND.mtmsAt + 17));
+                                          r.begin() + static_cast<long>(CHASSIS_KIND.mtmsAt + recordLayout::MTMS_SIZE));
             }
         }
         std::list<chassisVPD> got;

@@ -17,6 +17,7 @@ struct toolOptions_t {
     long long fileSizeLimit = -1;  // RLIMIT_FSIZE of the child, SIGXFSZ ignored; -1: none
     std::string outputFile;        // when given, standard output goes to this file, created or cut, not captured
     bool closedOutput = false;     // standard output a pipe that nobody reads, SIGPIPE ignored
+    std::vector<std::string> environment;  // "NAME=value" added to the child's environment
 };
 
 toolRun_t runTool(const std::vector<std::string>& args, const toolOptions_t& options = toolOptions_t());

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
 
 #include "coutCapture.h"
+#include "recordLayout.h"
 #include "stderrTrace.h"
 #include "toolFixture.h"
 #include "vpdDB.h"
@@ -117,9 +119,10 @@ TEST_F(vpdtoolTest, loadStoresEveryRecordOfTheSampleFabricAtItsOffsets)
     const bytes_t sma = scratch::readFile(scratch::SMA_FILE);
     const bytes_t bpa = scratch::readFile(scratch::BPA_FILE);
     const bytes_t chassis = scratch::readFile(scratch::CHASSIS_FILE);
-    ASSERT_EQ(sma.size(), 32u * 160);
-    ASSERT_EQ(bpa.size(), 2u * 1508);
-    ASSERT_EQ(chassis.size(), 4u * 2284);
+    namespace layout = recordLayout;
+    ASSERT_EQ(sma.size(), 32u * layout::sma::SIZE);
+    ASSERT_EQ(bpa.size(), 2u * layout::bpa::SIZE);
+    ASSERT_EQ(chassis.size(), 4u * layout::chassis::SIZE);
 
     // Byte images written by the file's own offsets, not through the codec.
     const auto text = [](const bytes_t& b, std::size_t offset, std::size_t width) {
@@ -129,27 +132,36 @@ TEST_F(vpdtoolTest, loadStoresEveryRecordOfTheSampleFabricAtItsOffsets)
     const auto word = [](const bytes_t& b, std::size_t offset) {
         return static_cast<unsigned int>(b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 | b[offset + 3] << 24);
     };
+    // A text field with its terminator byte.
+    const auto width = [](const layout::range_t& field) { return field.size + 1; };
     // The last SMA record: frame 2, cage 2, chip 7, plane 1, network 1.
-    const std::size_t lastSma = 31 * 160;
-    EXPECT_EQ(word(sma, lastSma), loc_id_t(1, 1, SMA, 2, 2, 7).toInt());
-    EXPECT_EQ(text(sma, lastSma + 4, 31), "SMA GX++ IB DDR 4X ADAPTER");
-    EXPECT_EQ(text(sma, lastSma + 108, 9), "9125-F2A");
-    EXPECT_EQ(text(sma, lastSma + 117, 8), "0282A19");
-    EXPECT_EQ(word(sma, lastSma + 128), loc_id_t(1, 1, RISER, 2, 6, 7).toInt());
-    EXPECT_EQ(text(sma, lastSma + 132, 28), "2025-03-05 10:04:49");
+    const std::size_t lastSma = 31 * layout::sma::SIZE;
+    const std::size_t cec = lastSma + layout::sma::CEC_MTMS;
+    EXPECT_EQ(word(sma, lastSma + layout::sma::LOC_ID), loc_id_t(1, 1, SMA, 2, 2, 7).toInt());
+    EXPECT_EQ(text(sma, lastSma + layout::sma::SMA_FRU + layout::FRU_DS.offset, width(layout::FRU_DS)),
+              "SMA GX++ IB DDR 4X ADAPTER");
+    EXPECT_EQ(text(sma, cec + layout::MTMS_TM.offset, width(layout::MTMS_TM)), "9125-F2A");
+    EXPECT_EQ(text(sma, cec + layout::MTMS_SE.offset, width(layout::MTMS_SE)), "0282A19");
+    EXPECT_EQ(word(sma, lastSma + layout::sma::NEIGHBOR_ID), loc_id_t(1, 1, RISER, 2, 6, 7).toInt());
+    EXPECT_EQ(text(sma, lastSma + layout::sma::TIMESTAMP, layout::TIMESTAMP_SIZE), "2025-03-05 10:04:49");
     // The second BPA record: frame 2 on network 1, its timestamp second, the last BPD of BPA 2.
-    EXPECT_EQ(word(bpa, 1508), loc_id_t(1, 0, BPA, 2, 1, 0).toInt());
-    EXPECT_EQ(text(bpa, 1508 + 4, 28), "2025-03-05 08:55:03");
-    EXPECT_EQ(text(bpa, 1508 + 32, 9), "9119-FHA");
-    EXPECT_EQ(text(bpa, 1508 + 1193 + 2 * 104 + 70, 13), "YL22D2283F1");
+    const std::size_t secondBpa = layout::bpa::SIZE;
+    EXPECT_EQ(word(bpa, secondBpa + layout::bpa::LOC_ID), loc_id_t(1, 0, BPA, 2, 1, 0).toInt());
+    EXPECT_EQ(text(bpa, secondBpa + layout::bpa::TIMESTAMP, layout::TIMESTAMP_SIZE), "2025-03-05 08:55:03");
+    EXPECT_EQ(text(bpa, secondBpa + layout::bpa::FRAME_MTMS + layout::MTMS_TM.offset, width(layout::MTMS_TM)),
+              "9119-FHA");
+    EXPECT_EQ(text(bpa, secondBpa + layout::bpa::unitAt(layout::bpa::BPD2_FRU, 2) + layout::FRU_SN.offset,
+                   width(layout::FRU_SN)),
+              "YL22D2283F1");
     // The first switch chassis: riser 15 with its second neighbour and port.
-    const std::size_t riser15 = 336 + 15 * 120;
-    EXPECT_EQ(word(chassis, 0), loc_id_t(0, 0, CHASSIS, 1, 5, 0).toInt());
-    EXPECT_EQ(text(chassis, 4 + 9, 8), "0AB1041");
-    EXPECT_EQ(word(chassis, riser15 + 8), loc_id_t(0, 0, ISB, 1, 5, 7).toInt());
-    EXPECT_EQ(word(chassis, riser15 + 12), 24u);
-    EXPECT_EQ(text(chassis, riser15 + 16, 31), "RISER CARD 12X IB DDR");
-    EXPECT_EQ(text(chassis, 2256, 28), "2025-03-04 09:10:42");
+    const std::size_t riser15 = layout::chassis::riserAt(15);
+    EXPECT_EQ(word(chassis, layout::chassis::LOC_ID), loc_id_t(0, 0, CHASSIS, 1, 5, 0).toInt());
+    EXPECT_EQ(text(chassis, layout::chassis::SW_MTMS + layout::MTMS_SE.offset, width(layout::MTMS_SE)), "0AB1041");
+    EXPECT_EQ(word(chassis, riser15 + layout::riser::NBR2), loc_id_t(0, 0, ISB, 1, 5, 7).toInt());
+    EXPECT_EQ(word(chassis, riser15 + layout::riser::PORT2), 24u);
+    EXPECT_EQ(text(chassis, riser15 + layout::riser::RISER_FRU + layout::FRU_DS.offset, width(layout::FRU_DS)),
+              "RISER CARD 12X IB DDR");
+    EXPECT_EQ(text(chassis, layout::chassis::TIMESTAMP, layout::TIMESTAMP_SIZE), "2025-03-04 09:10:42");
 }
 
 TEST_F(vpdtoolTest, loadMovesThePreviousTablesToTheOldGeneration)
@@ -392,6 +404,55 @@ TEST_F(vpdtoolTest, timestampIsTheModificationTimeOfTheSmaTable)
     EXPECT_TRUE(document.at("sma_timestamp").at("local_time").is_string());
 }
 
+TEST_F(vpdtoolTest, showAndCheckTakeJson)
+{
+    loadSample();
+    const toolRun_t all = runTool({"show", "all", "--json"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    const json sample = json::parse(sampleText());
+    const json shown = json::parse(all.out);
+    for (const char* kind : {"chassis", "bpa", "sma"})
+        EXPECT_EQ(shown.at(kind), sample.at(kind)) << kind;
+    EXPECT_EQ(json::parse(runTool({"show", "bpa", "--json"}).out), json({{"bpa", sample.at("bpa")}}));
+
+    const json check = json::parse(runTool({"check", "--json"}).out);
+    EXPECT_EQ(check.at("clean"), true);
+    EXPECT_EQ(check.at("leftovers"), json::array());
+    EXPECT_TRUE(check.at("mixed_generations").is_null());
+    const json& sma = check.at("tables").at(2);
+    EXPECT_EQ(sma.at("kind"), "sma");
+    EXPECT_EQ(sma.at("records"), 32);
+    EXPECT_EQ(sma.at("record_size"), 160);
+    EXPECT_EQ(sma.at("repeated_locations"), json::array());
+
+    // A repeated location and an empty table, as JSON.
+    smaVPD a;
+    a.setLocid(loc_id_t(0, 0, SMA, 1, 2, 3));
+    scratch::writeFile(scratch::SMA_FILE, scratch::concat({scratch::bytesOf(a), scratch::bytesOf(a)}));
+    scratch::writeFile(scratch::BPA_FILE, bytes_t());
+    const toolRun_t finding = runTool({"check", "--json"});
+    EXPECT_EQ(finding.status, 1);
+    const json found = json::parse(finding.out);
+    EXPECT_EQ(found.at("clean"), false);
+    EXPECT_EQ(found.at("tables").at(2).at("repeated_locations"),
+              json::parse(R"([{"frame": 1, "cage": 2, "chip": 3, "records": [0, 1]}])"));
+    const toolRun_t empty = runTool({"show", "bpa", "--json"});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_EQ(json::parse(empty.out), json::parse(R"({"bpa": []})"));
+}
+
+TEST_F(vpdtoolTest, timestampOfAnEmptySmaTableExitsOneWithTheTimeOfTheFile)
+{
+    for (const char* file : {scratch::SMA_FILE, scratch::BPA_FILE, scratch::CHASSIS_FILE})
+        scratch::writeFile(file, bytes_t());
+    struct stat st;
+    ASSERT_EQ(stat(scratch::path(scratch::SMA_FILE).c_str(), &st), 0);
+    const toolRun_t run = runTool({"timestamp", "--json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(json::parse(run.out).at("sma_timestamp").at("seconds"), static_cast<long long>(st.st_mtime));
+    EXPECT_EQ(run.err, "vpdtool: timestamp: the SMA table holds no record\n");
+}
+
 // ---- Errors of the command line and of the store ----------------------------------------
 
 TEST_F(vpdtoolTest, everySubcommandHasHelp)
@@ -457,41 +518,51 @@ TEST_F(vpdtoolTest, versionIsPrintedByBothItsOptions)
     }
 }
 
-TEST_F(vpdtoolTest, aStoreThatCannotBeOpenedExitsThree)
+TEST_F(vpdtoolTest, aStoreThatCannotBeOpenedExitsThreeAndSaysWhichTableAndWhy)
 {
-    scratch::removeDataDir();
-    const std::string report = traceLine("vpdDB", "Failed to open the chassisTbl", "SOFTWARE_ERR");
-    const std::vector<std::vector<std::string>> cases = {
+    const std::vector<std::vector<std::string>> queries = {
         {"show", "all"}, {"cecs"}, {"sma-adapter", "1", "1", "1"}, {"bpa-by-mtms", "a*b"}, {"timestamp"},
     };
-    for (const auto& args : cases) {
-        const toolRun_t run = runTool(args);
-        EXPECT_EQ(run.status, 3) << args[0];
-        EXPECT_EQ(run.out, "") << args[0];
-        EXPECT_EQ(run.err, report + "vpdtool: the store in " + scratch::dataDir() + " cannot be opened\n") << args[0];
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        std::string report;  // the library's report, then the tool's reason
+        std::string why;
+    } cases[] = {
+        {"no data directory", [] { scratch::removeDataDir(); },
+         traceLine("vpdDB", "Failed to open the chassisTbl", "SOFTWARE_ERR"),
+         "the data directory: No such file or directory"},
+        {"no BPA table",
+         [] {
+             scratch::writeFile(scratch::CHASSIS_FILE, bytes_t());
+             scratch::writeFile(scratch::SMA_FILE, bytes_t());
+         },
+         traceLine("vpdDB", "Failed to open the bpaTbl", "SOFTWARE_ERR"),
+         scratch::path(scratch::BPA_FILE) + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        scratch::resetDataDir();
+        c.damage();
+        for (const auto& args : queries) {
+            const toolRun_t run = runTool(args);
+            EXPECT_EQ(run.status, 3) << c.name << " " << args[0];
+            EXPECT_EQ(run.out, "") << c.name << " " << args[0];
+            EXPECT_EQ(run.err,
+                      c.report + "vpdtool: the store in " + scratch::dataDir() + " cannot be opened: " + c.why + "\n")
+                << c.name << " " << args[0];
+        }
+        EXPECT_EQ(runTool({"export"}).status, 3) << c.name;
+        EXPECT_EQ(runTool({"check"}).status, 3) << c.name;
     }
     const toolRun_t load = runTool({"load", VPD_SAMPLE_FABRIC});
-    EXPECT_EQ(load.status, 3);
-    EXPECT_EQ(load.err, report + "vpdtool: load: the store in " + scratch::dataDir() + " cannot be made\n");
-    EXPECT_EQ(runTool({"export"}).status, 3);
-    EXPECT_EQ(runTool({"check"}).status, 3);
-}
+    EXPECT_EQ(load.status, 0) << load.err;  // a load makes the tables that are missing
 
-TEST_F(vpdtoolTest, aLoadWhoseWritesFailExitsThreeAndNamesTheRecord)
-{
-    // Room for two switch chassis records, not for the third.
-    toolOptions_t options;
-    options.fileSizeLimit = 3 * 2284 - 1;
-    const toolRun_t run = runTool({"load", VPD_SAMPLE_FABRIC}, options);
-    EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.err.find(traceLine("putVPD", "Failed to write to the chassisTbl", "SOFTWARE_ERR") +
-                           "vpdtool: load: chassis[2] is not on file\n"),
-              std::string::npos)
-        << run.err;
-    // The load goes on after a record that is not on file, and tells of each.
-    EXPECT_NE(run.err.find("vpdtool: load: chassis[3] is not on file\n"), std::string::npos) << run.err;
-    EXPECT_EQ(scratch::readFile(scratch::BPA_FILE).size(), 2u * 1508);
-    EXPECT_EQ(scratch::readFile(scratch::SMA_FILE).size(), 32u * 160);
+    scratch::removeDataDir();
+    const toolRun_t noDirectory = runTool({"load", VPD_SAMPLE_FABRIC});
+    EXPECT_EQ(noDirectory.status, 3);
+    EXPECT_EQ(noDirectory.err, "vpdtool: load: the store in " + scratch::dataDir() +
+                                   " is not replaced: chassis table: No such file or directory; every table and its "
+                                   "\".old\" generation are as they were\n");
 }
 
 // ---- export and the round trip -------------------------------------------------------
@@ -533,14 +604,25 @@ TEST_F(vpdtoolTest, exportKeepsEveryByteOfTextsWrittenByTheLibrary)
     }
     const snapshot_t stored = dataDirSnapshot();
     const toolRun_t exported = runTool({"export"});
-    ASSERT_EQ(exported.status, 0) << exported.err;
+    // Texts that the printers cannot show make the backup one that load takes only verbatim.
+    EXPECT_EQ(exported.status, 1) << exported.err;
+    const std::string prefix = "vpdtool: export: " + scratch::path(scratch::SMA_FILE) + ": ";
+    EXPECT_EQ(exported.err, prefix + "sma[0].sma_fru.ds: a text that the record printers cannot show\n" + prefix +
+                                "sma[0].sma_fru.cc: a text that the record printers cannot show\n"
+                                "vpdtool: export: the inventory holds what load rejects; it loads back as it stands "
+                                "with 'vpdtool load --verbatim'\n");
     const json document = json::parse(exported.out);
     EXPECT_EQ(document.at("sma").at(0).at("sma_fru").at("ds"), "caf\xC3\xA9 \x01\tend");
     EXPECT_EQ(document.at("chassis").at(0).at("riser").at(3).at("nbr1").at("type"), 12);
 
     toolOptions_t fromStdin;
     fromStdin.input = exported.out;
-    ASSERT_EQ(runTool({"load", "-"}, fromStdin).status, 0);
+    const toolRun_t strict = runTool({"load", "-"}, fromStdin);
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_EQ(strict.err, "vpdtool: load: -: sma[0].sma_fru.ds: character 4 (U+00E9) is not printable ASCII, which "
+                          "the record printers would not show\n");
+    EXPECT_EQ(dataDirSnapshot(), stored);
+    ASSERT_EQ(runTool({"load", "--verbatim", "-"}, fromStdin).status, 0);
     for (const char* file : {scratch::SMA_FILE, scratch::BPA_FILE, scratch::CHASSIS_FILE})
         EXPECT_EQ(scratch::readFile(file), stored.at(file)) << file;
 }
@@ -553,10 +635,47 @@ TEST_F(vpdtoolTest, exportLeavesOutAStrayTailAndSaysSo)
     scratch::writeFile(scratch::BPA_FILE, bytes_t());
     scratch::writeFile(scratch::CHASSIS_FILE, bytes_t());
     const toolRun_t run = runTool({"export"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(json::parse(run.out).at("sma").size(), 1u);
-    EXPECT_EQ(run.err, "vpdtool: export: " + scratch::path(scratch::SMA_FILE) +
-                           ": the last 80 bytes are no whole record and are left out\n");
+    EXPECT_EQ(run.err.rfind("vpdtool: export: " + scratch::path(scratch::SMA_FILE) +
+                                ": the last 80 bytes are no whole record and are left out\n",
+                            0),
+              0u)
+        << run.err;
+}
+
+TEST_F(vpdtoolTest, anExportOfRepeatedLocationsAndWrongTypesWarnsAndLoadsBackOnlyVerbatim)
+{
+    smaVPD a, b, c;
+    a.setLocid(loc_id_t(0, 0, SMA, 1, 2, 0));
+    b.setLocid(loc_id_t(0, 0, BPA, 1, 2, 1));  // a BPA location in the SMA table
+    c.setLocid(loc_id_t(1, 1, SMA, 1, 2, 0));  // a's key on another network and plane
+    scratch::writeFile(scratch::SMA_FILE,
+                       scratch::concat({scratch::bytesOf(a), scratch::bytesOf(b), scratch::bytesOf(c)}));
+    scratch::writeFile(scratch::BPA_FILE, bytes_t());
+    scratch::writeFile(scratch::CHASSIS_FILE, bytes_t());
+    const snapshot_t stored = dataDirSnapshot();
+
+    const toolRun_t exported = runTool({"export"});
+    EXPECT_EQ(exported.status, 1);
+    const std::string prefix = "vpdtool: export: " + scratch::path(scratch::SMA_FILE) + ": ";
+    EXPECT_EQ(exported.err, prefix + "records whose location type is not SMA: 1 (type BPA)\n" + prefix +
+                                "locations stored more than once: frame 1, cage 2, chip 0 (records 0, 2)\n"
+                                "vpdtool: export: the inventory holds what load rejects; it loads back as it stands "
+                                "with 'vpdtool load --verbatim'\n");
+    EXPECT_EQ(json::parse(exported.out).at("sma").size(), 3u);  // every record, in file order
+
+    toolOptions_t fromStdin;
+    fromStdin.input = exported.out;
+    const toolRun_t strict = runTool({"load", "-"}, fromStdin);
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_EQ(strict.err, "vpdtool: load: -: sma[1].loc_id.type: a record of this table has the type SMA\n");
+    EXPECT_EQ(dataDirSnapshot(), stored);
+
+    const toolRun_t verbatim = runTool({"load", "--verbatim", "-"}, fromStdin);
+    EXPECT_EQ(verbatim.status, 0) << verbatim.err;
+    for (const char* file : {scratch::SMA_FILE, scratch::BPA_FILE, scratch::CHASSIS_FILE})
+        EXPECT_EQ(scratch::readFile(file), stored.at(file)) << file;
 }
 
 // ---- Rejected inventories ----------------------------------------------------------------
@@ -600,6 +719,20 @@ TEST_F(vpdtoolTest, aRejectedInventoryNamesTheRecordAndFieldAndLeavesTheStoreAsI
         {"character of two bytes", R"({"sma": [{"sma_fru": {"ds": "\u20ac 1"}}]})",
          "sma[0].sma_fru.ds: a text holds only the characters U+0001 to U+00FF"},
         {"NUL in a text", R"({"sma": [{"sma_fru": {"yl": "a\u0000b"}}]})", "sma[0].sma_fru.yl: a text holds no NUL"},
+        {"kind twice", R"({"sma": [{}, {"loc_id": {"chip": 1}}], "bpa": [], "sma": [{}]})",
+         "sma: is given twice in one object; a document says each thing once"},
+        {"member twice", R"({"sma": [{}, {"loc_id": {"frame": 1, "cage": 2, "frame": 3}}]})",
+         "sma[1].loc_id.frame: is given twice in one object"},
+        {"riser member twice", R"({"chassis": [{"riser": [{}, {}, {"port1": 1, "nbr1": {}, "port1": 2}]}]})",
+         "chassis[0].riser[2].port1: is given twice in one object"},
+        {"FRU member twice", R"({"bpa": [{"bpd2_fru": [{"pn": "1"}, {"pn": "2", "pn": "3"}]}]})",
+         "bpa[0].bpd2_fru[1].pn: is given twice in one object"},
+        {"tab in a text", R"({"sma": [{"sma_fru": {"ds": "a\tb"}}]})",
+         "sma[0].sma_fru.ds: character 2 (U+0009) is not printable ASCII, which the record printers would not show"},
+        {"accent in a text", R"({"chassis": [{"timestamp": "2025-03-04 09:10:42 \u00e9t\u00e9"}]})",
+         "chassis[0].timestamp: character 21 (U+00E9) is not printable ASCII"},
+        {"DEL in a text", R"({"bpa": [{"frame_mtms": {"se": "02A7C5\u007f"}}]})",
+         "bpa[0].frame_mtms.se: character 7 (U+007F) is not printable ASCII"},
         {"seventeen risers", R"({"chassis": [{"riser": )" + seventeen + "}]}",
          "chassis[0].riser: must be a list of at most 16 elements"},
         {"port out of range", R"({"chassis": [{"riser": [{}, {"port2": 2147483648}]}]})",
@@ -660,7 +793,10 @@ TEST_F(vpdtoolTest, checkOfTheSampleFabricIsClean)
     const std::string sma = "sma table: " + scratch::path(scratch::SMA_FILE) +
                             "\n  size: 5120 bytes\n  whole records: 32 of 160 bytes\n  stray tail bytes: 0\n"
                             "  records whose location type is not SMA: none\n"
-                            "  locations stored more than once: none\n  clean\n";
+                            "  locations stored more than once: none\n"
+                            "  texts the record printers cannot show: none\n  clean\n"
+                            "  previous generation: " +
+                            scratch::path(scratch::SMA_FILE) + ".old: No such file or directory\n";
     EXPECT_NE(run.out.find(sma), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("whole records: 4 of 2284 bytes"), std::string::npos);
     EXPECT_NE(run.out.find("whole records: 2 of 1508 bytes"), std::string::npos);
@@ -689,8 +825,8 @@ TEST_F(vpdtoolTest, checkFindsStrayBytesWrongTypesAndRepeatedLocationsAndChanges
     for (const char* line :
          {"  size: 560 bytes\n  whole records: 3 of 160 bytes\n  stray tail bytes: 80\n",
           "  records whose location type is not SMA: 1 (type BPA)\n",
-          "  locations stored more than once: frame 1, cage 2, chip 0 (records 0, 2)\n  NOT clean\n",
-          "  locations stored more than once: frame 3, cage 1 (records 0, 1)\n  NOT clean\n", "bpa table: "})
+          "  locations stored more than once: frame 1, cage 2, chip 0 (records 0, 2)\n",
+          "  locations stored more than once: frame 3, cage 1 (records 0, 1)\n", "  NOT clean\n", "bpa table: "})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_TRUE(endsWith(run.out, "\nthe tables are not clean\n")) << run.out;
 
@@ -709,7 +845,7 @@ TEST_F(vpdtoolTest, checkOfATableThatCannotBeReadExitsThree)
     ASSERT_EQ(std::remove(scratch::path(scratch::SMA_FILE).c_str()), 0);
     const toolRun_t run = runTool({"check"});
     EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.out.find("bpa table: " + scratch::path(scratch::BPA_FILE) + "\n  cannot be read: is a directory\n"),
+    EXPECT_NE(run.out.find("bpa table: " + scratch::path(scratch::BPA_FILE) + "\n  cannot be read: Is a directory\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("  cannot be read: No such file or directory\n"), std::string::npos) << run.out;

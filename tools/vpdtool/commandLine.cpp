@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "exitStatus.h"
 #include "recordJson.h"
-#include "tableFiles.h"
+#include "vpdTables.h"
 
 #ifndef VPDTOOL_VERSION
 #error "VPDTOOL_VERSION is set by the build"
@@ -105,7 +105,7 @@ struct command_t {
 int runCommandLine(int argc, char** argv)
 {
     CLI::App app("Shows, queries, loads, exports and checks the VPD store of the switch fabric, whose tables are in " +
-                     dataDir() + ".",
+                     std::string(vpdDataDir()) + ".",
                  "vpdtool");
     app.set_version_flag("-V,--version", VPDTOOL_VERSION);
     // A missing, unknown or extra word is named by the checks after the parse.
@@ -123,6 +123,7 @@ int runCommandLine(int argc, char** argv)
     uint frame = 0, cage = 0, adapter = 0, network = 0;
     mtms serial;
     bool asJson = false;
+    bool verbatim = false;
     std::string file;
 
     const auto add = [&](const char* name, const char* description, std::function<int()> run) {
@@ -135,10 +136,11 @@ int runCommandLine(int argc, char** argv)
     };
 
     CLI::App* show = add("show", "Print a table, or all three, as the store's table dump (showVPD)",
-                         [&] { return showTables(table); });
+                         [&] { return showTables(table, asJson); });
     show->add_option("table", table, "sma, bpa, chassis or all")
         ->required()
         ->check(CLI::IsMember({"sma", "bpa", "chassis", "all"}));
+    show->add_flag("--json", asJson, "Print every whole record of the tables as JSON, the form that load reads");
 
     jsonFlag(add("cecs", "List the CECs of the SMA table with their type-model-serials (getCECmtms)",
                  [&] { return listCECs(asJson); }));
@@ -199,20 +201,28 @@ int runCommandLine(int argc, char** argv)
                  [&] { return smaTimestamp(asJson); }));
 
     CLI::App* load = add("load",
-                         "Build the store afresh from a JSON inventory (the tables become the \".old\" generation); "
-                         "a bad file is rejected before the store is touched",
-                         [&] { return loadInventory(file); });
+                         "Build the store afresh from a JSON inventory, all or nothing (the tables become the \".old\" "
+                         "generation); a bad file is rejected before the store is touched",
+                         [&] { return loadInventory(file, verbatim); });
     load->add_option("file", file, "The inventory, as export prints it; - for standard input")->required();
+    load->add_flag("--verbatim", verbatim,
+                   "Take repeated locations, location types of another table and texts that the record printers "
+                   "cannot show as they stand, as export writes them from tables that hold them");
 
     CLI::App* exportCommand = add("export", "Print all three tables as one JSON inventory, the form that load reads",
                                   [&] { return exportInventory(file); });
     exportCommand->add_option(
         "-o,--output", file,
         "Write the inventory into this file, replaced whole or not at all, instead of printing it");
-    add("check",
-        "Check the table files: size, whole records, stray tail bytes, location types and locations stored "
-        "more than once; reads the files only",
-        [] { return checkTables(); });
+    jsonFlag(add("check",
+                 "Check the table files: size, whole records, stray tail bytes, location types, locations stored "
+                 "more than once, texts the printers cannot show, and what an interrupted load left; reads the "
+                 "files only",
+                 [&] { return checkTables(asJson); }));
+    add("restore",
+        "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the "
+        "\".old\" generation",
+        [] { return restoreOldGeneration(); });
 
     for (const command_t& command : commands)
         command.app->allow_extras();

@@ -13,7 +13,8 @@ namespace vpdtool {
 
 // Queries on a read-only store; asJson prints the records as JSON instead of
 // with the library's printers.
-int showTables(const std::string& which);  // "sma", "bpa", "chassis" or "all"
+// show: the library's table dump, or the whole records of the tables as JSON.
+int showTables(const std::string& which, bool asJson);  // "sma", "bpa", "chassis" or "all"
 int listCECs(bool asJson);
 int smaOfAdapter(uint frame, uint cage, uint adapter, bool asJson);
 int bpaByNetwork(uint network, bool asJson);
@@ -26,13 +27,20 @@ int switchByMtms(const mtms& sw_mtms, bool asJson);
 int switchMtmsOfFrame(uint frame, bool asJson);
 int smaTimestamp(bool asJson);
 
-// Builds the store afresh from an inventory document ("-": standard input).
-int loadInventory(const std::string& file);
+// Builds the store afresh from an inventory document ("-": standard input), all
+// or nothing: the live tables become the ".old" generation only once the new
+// ones are whole on the disk. verbatim takes records as export writes them from
+// tables that hold repeated locations, wrong types or texts the printers cannot show.
+int loadInventory(const std::string& file, bool verbatim);
 // Prints the three tables as one inventory document, to standard output or, when
 // outputFile is given, into that file, replaced whole or not at all.
 int exportInventory(const std::string& outputFile);
-// Checks the three table files without changing them.
-int checkTables();
+// Checks the three table files without changing them, and tells of what an
+// interrupted load left behind.
+int checkTables(bool asJson);
+// Puts the ".old" generation back in place of the live tables, all or nothing;
+// the live tables become the ".old" generation.
+int restoreOldGeneration();
 
 }  // namespace vpdtool
 

@@ -4,12 +4,10 @@
 #ifndef VPDTOOL_INVENTORY_H
 #define VPDTOOL_INVENTORY_H
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "recordJson.h"
-#include "tableFiles.h"
 
 namespace vpdtool {
 
@@ -20,25 +18,15 @@ struct inventory_t {
 };
 
 // Reads and checks a whole document before anything is stored: malformed JSON,
-// an unknown record kind, a member that no record has, a value out of range, a
-// text longer than its field and a location given to two records of one table
-// (the store keeps one record per location) throw inputError naming the record
-// and its field. A kind that is left out is an empty table.
-inventory_t inventoryFromJson(const std::string& document);
-
-json inventoryToJson(const inventory_t& inventory);
-
-// What reading one table file gave: its whole records go into the inventory.
-struct tableReading_t {
-    bool readable;  // false: the file could not be opened or read; error says why
-    std::string error;
-    std::uint64_t size;     // bytes of the file
-    std::uint64_t records;  // whole records read
-};
-
-// Reads the whole records of the three table files, in file order, as the store
-// would deliver them; a stray tail that is no whole record is left out.
-inventory_t readTables(tableReading_t (&readings)[3]);
+// a member given twice in one object, an unknown record kind, a member that no
+// record has, a value out of range and a text longer than its field throw
+// inputError naming the record and its field. A kind that is left out is an
+// empty table. Unless verbatim, so do a text byte that the record printers cannot
+// show (outside printable ASCII), a record whose location type is not its
+// table's, and a location given to two records of one table (the store keeps one
+// record per location); verbatim takes these as they stand, as export writes a
+// table that holds them.
+inventory_t inventoryFromJson(const std::string& document, bool verbatim);
 
 }  // namespace vpdtool
 

@@ -1,4 +1,5 @@
-// load and export: the whole store to and from one inventory document.
+// load, export and restore: the whole store to and from one inventory document,
+// and the previous generation of the store back in place.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -9,7 +10,8 @@
 #include "commands.h"
 #include "exitStatus.h"
 #include "inventory.h"
-#include "vpdDB.h"
+#include "storeReplacing.h"
+#include "tableFindings.h"
 
 namespace vpdtool {
 
@@ -35,81 +37,135 @@ bool readDocument(const std::string& file, std::string& document)
 }
 
 template <typename Record>
-int storeAll(vpdDB& store, const std::vector<Record>& records, const char* kind)
+bool appendAll(vpdStoreReplacement& replacement, table_t table, const std::vector<Record>& records)
 {
-    int failed = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (store.putVPD(records[i].getLocid(), &records[i]) != 0) {
-            std::cerr << "vpdtool: load: " << kind << "[" << i << "] is not on file" << std::endl;
-            ++failed;
-        }
-    }
-    return failed;
+    for (const Record& record : records)
+        if (interrupted() || !replacement.append(*vpdTableOf(table), &record))
+            return false;
+    return true;
+}
+
+// The findings of a table as export warns of them, one line each; none for a clean table.
+void warnOf(const tableFindings_t& findings)
+{
+    const std::string prefix = std::string("vpdtool: export: ") + findings.table->path + ": ";
+    if (findings.strayBytes != 0)
+        std::cerr << prefix << "the last " << findings.strayBytes << " bytes are no whole record and are left out"
+                  << std::endl;
+    if (!findings.wrongTypes.empty())
+        std::cerr << prefix << "records whose location type is not "
+                  << deviceTypeName(static_cast<unsigned int>(findings.table->type)) << ": "
+                  << findings.wrongTypesText() << std::endl;
+    if (!findings.repeated.empty())
+        std::cerr << prefix << "locations stored more than once: " << findings.repeatedText() << std::endl;
+    for (const std::string& where : findings.unprintable)
+        std::cerr << prefix << where << ": a text that the record printers cannot show" << std::endl;
 }
 
 }  // namespace
 
-int loadInventory(const std::string& file)
+int loadInventory(const std::string& file, bool verbatim)
 {
     std::string document;
     if (!readDocument(file, document)) {
         std::cerr << "vpdtool: load: " << file << ": cannot be read" << std::endl;
         return USAGE_ERROR;
     }
-    // Every record is checked before the store is made: a fresh store moves the
-    // tables aside, and a bad file must leave them where they are.
+    // Every record is checked before anything is written: a bad file leaves the
+    // tables and their ".old" generation where they are.
     inventory_t inventory;
     try {
-        inventory = inventoryFromJson(document);
+        inventory = inventoryFromJson(document, verbatim);
     } catch (const inputError& e) {
         std::cerr << "vpdtool: load: " << file << ": " << (e.where().empty() ? "" : e.where() + ": ") << e.what()
                   << std::endl;
         return USAGE_ERROR;
     }
-    try {
-        vpdDB store;
-        const int failed = storeAll(store, inventory.chassis, "chassis") + storeAll(store, inventory.bpa, "bpa") +
-                           storeAll(store, inventory.sma, "sma");
-        if (failed != 0)
-            return NO_STORE;
-    } catch (int) {
-        std::cerr << "vpdtool: load: the store in " << dataDir() << " cannot be made" << std::endl;
-        return NO_STORE;
-    }
+    const int status = replaceStore("load", [&](vpdStoreReplacement& replacement, std::string&) {
+        return appendAll(replacement, CHASSIS_TABLE, inventory.chassis) &&
+               appendAll(replacement, BPA_TABLE, inventory.bpa) && appendAll(replacement, SMA_TABLE, inventory.sma);
+    });
+    if (status != DELIVERED)
+        return status;
     std::cout << "loaded " << inventory.chassis.size() << " switch chassis, " << inventory.bpa.size() << " BPA and "
-              << inventory.sma.size() << " SMA records into " << dataDir() << std::endl;
+              << inventory.sma.size() << " SMA records into " << vpdDataDir() << std::endl;
     return DELIVERED;
 }
 
 int exportInventory(const std::string& outputFile)
 {
-    tableReading_t readings[3];
-    const inventory_t inventory = readTables(readings);
+    json document;
     bool readable = true;
-    for (int i = 0; i < 3; ++i) {
-        const tableInfo_t& table = *ALL_TABLES[i];
-        if (!readings[i].readable) {
-            std::cerr << "vpdtool: export: " << tablePath(table) << ": " << readings[i].error << std::endl;
+    bool clean = true;
+    for (const vpdTableInfo_t& table : vpdTables) {
+        json& list = document[table.kind] = json::array();
+        const tableFindings_t findings =
+            readTable(table, false, [&list](json&& record) { list.push_back(std::move(record)); });
+        if (!findings.readable) {
+            std::cerr << "vpdtool: export: " << table.path << ": " << findings.error << std::endl;
             readable = false;
             continue;
         }
-        const std::uint64_t stray = readings[i].size - readings[i].records * table.recordSize;
-        if (stray != 0)
-            std::cerr << "vpdtool: export: " << tablePath(table) << ": the last " << stray
-                      << " bytes are no whole record and are left out" << std::endl;
+        warnOf(findings);
+        clean = clean && findings.clean();
     }
     if (!readable)
         return NO_STORE;
-    const std::string document = inventoryToJson(inventory).dump(2) + "\n";
+    if (!clean)
+        std::cerr << "vpdtool: export: the inventory holds what load rejects; it loads back as it stands with "
+                     "'vpdtool load --verbatim'"
+                  << std::endl;
+    const int status = clean ? DELIVERED : NOTHING_FOUND;
+    const std::string text = document.dump(2) + "\n";
     if (outputFile.empty()) {
-        std::cout << document << std::flush;
-        return DELIVERED;
+        std::cout << text << std::flush;
+        return status;
     }
     std::string error;
-    if (!replaceFile(outputFile, document, error)) {
+    if (!replaceFile(outputFile, text, error)) {
         std::cerr << "vpdtool: export: " << error << std::endl;
         return OUTPUT_FAILED;
     }
+    return status;
+}
+
+int restoreOldGeneration()
+{
+    // Every ".old" table is read whole before anything is staged: a missing or
+    // damaged one would leave a table of the store without its previous generation.
+    for (const vpdTableInfo_t& table : vpdTables) {
+        const tableFindings_t findings = readTable(table, true, [](json&&) {});
+        std::string damage = findings.error;
+        if (findings.readable && findings.strayBytes != 0)
+            damage = "the last " + std::to_string(findings.strayBytes) + " bytes are no whole record";
+        if (!damage.empty()) {
+            std::cerr << "vpdtool: restore: " << table.oldPath << ": " << damage
+                      << "; nothing is restored, every table is as it was" << std::endl;
+            return NO_STORE;
+        }
+    }
+    std::uint64_t restored[3] = {0, 0, 0};
+    const int status = replaceStore("restore", [&](vpdStoreReplacement& replacement, std::string& problem) {
+        for (int i = 0; i < 3; ++i) {
+            vpdTableReader old(vpdTables[i], true);
+            while (const void* record = old.next())
+                if (interrupted() || !replacement.append(vpdTables[i], record))
+                    return false;
+            // The file may have changed since it was read whole above.
+            if (!old.isOpen() || old.readFailed() || old.strayBytes() != 0) {
+                problem = std::string(vpdTables[i].oldPath) + ": " +
+                          (*old.error() != '\0' ? old.error() : "changed while it was read");
+                return false;
+            }
+            restored[i] = old.records();
+        }
+        return true;
+    });
+    if (status != DELIVERED)
+        return status;
+    std::cout << "restored " << restored[0] << " switch chassis, " << restored[1] << " BPA and " << restored[2]
+              << " SMA records from the \".old\" generation in " << vpdDataDir()
+              << "; the tables they replace are the \".old\" generation now" << std::endl;
     return DELIVERED;
 }
 

@@ -1,6 +1,7 @@
 #include "recordJson.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 
 namespace vpdtool {
@@ -126,8 +127,23 @@ unsigned int field(const json& object, const char* name, const std::string& wher
     return static_cast<unsigned int>(wholeNumber(*value, memberPath(where, name), 0, high));
 }
 
+// Each byte of a text as the record printers show it: they stop at the first
+// byte that is not printable ASCII, so such a text would be shown cut.
+void requirePrintable(const std::string& bytes, const std::string& where)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x20 || byte > 0x7E) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", byte);
+            throw inputError(where, "character " + std::to_string(i + 1) + " (" + code +
+                                        ") is not printable ASCII, which the record printers would not show");
+        }
+    }
+}
+
 // The bytes of a text member, at most capacity of them; an absent member is empty.
-std::string text(const json& object, const char* name, const std::string& where, std::size_t capacity)
+std::string text(const json& object, const char* name, const std::string& where, std::size_t capacity, bool verbatim)
 {
     const json* value = member(object, name);
     if (value == nullptr)
@@ -136,6 +152,8 @@ std::string text(const json& object, const char* name, const std::string& where,
     if (!value->is_string())
         throw inputError(path, "must be a text");
     std::string bytes = bytesOfJsonText(value->get<std::string>(), path);
+    if (!verbatim)
+        requirePrintable(bytes, path);
     if (bytes.size() > capacity)
         throw inputError(path, "the text \"" + value->get<std::string>() + "\" has " + std::to_string(bytes.size()) +
                                    " characters, the field holds at most " + std::to_string(capacity));
@@ -160,27 +178,27 @@ loc_id_t locationMember(const json& object, const char* name, const std::string&
     return value == nullptr ? loc_id_t() : locationFromJson(*value, memberPath(where, name));
 }
 
-fru_stanza fruMember(const json& object, const char* name, const std::string& where)
+fru_stanza fruMember(const json& object, const char* name, const std::string& where, bool verbatim)
 {
     const json* value = member(object, name);
-    return value == nullptr ? fru_stanza() : fruFromJson(*value, memberPath(where, name));
+    return value == nullptr ? fru_stanza() : fruFromJson(*value, memberPath(where, name), verbatim);
 }
 
-mtms mtmsMember(const json& object, const char* name, const std::string& where)
+mtms mtmsMember(const json& object, const char* name, const std::string& where, bool verbatim)
 {
     const json* value = member(object, name);
-    return value == nullptr ? mtms() : mtmsFromJson(*value, memberPath(where, name));
+    return value == nullptr ? mtms() : mtmsFromJson(*value, memberPath(where, name), verbatim);
 }
 
 // The record's own location: its type names the record's table.
-loc_id_t recordLocation(const json& object, const std::string& where, dev_type_t tableType)
+loc_id_t recordLocation(const json& object, const std::string& where, dev_type_t tableType, bool verbatim)
 {
     const json* value = member(object, "loc_id");
     const std::string path = memberPath(where, "loc_id");
     loc_id_t id = value == nullptr ? loc_id_t() : locationFromJson(*value, path);
     if (value == nullptr || member(*value, "type") == nullptr)
         id.setType(static_cast<unsigned int>(tableType));
-    if (id.getType() != static_cast<unsigned int>(tableType))
+    if (!verbatim && id.getType() != static_cast<unsigned int>(tableType))
         throw inputError(memberPath(path, "type"),
                          std::string("a record of this table has the type ") + TYPE_NAMES[tableType]);
     return id;
@@ -206,13 +224,14 @@ const json* arrayMember(const json& object, const char* name, const std::string&
 }
 
 template <typename Setter>
-void fruArray(const json& object, const char* name, const std::string& where, std::size_t count, Setter set)
+void fruArray(const json& object, const char* name, const std::string& where, std::size_t count, bool verbatim,
+              Setter set)
 {
     const json* units = arrayMember(object, name, where, count);
     if (units == nullptr)
         return;
     for (std::size_t i = 0; i < units->size(); ++i)
-        set(fruFromJson((*units)[i], elementPath(memberPath(where, name), i)), static_cast<int>(i));
+        set(fruFromJson((*units)[i], elementPath(memberPath(where, name), i), verbatim), static_cast<int>(i));
 }
 
 }  // namespace
@@ -222,6 +241,22 @@ void fruArray(const json& object, const char* name, const std::string& where, st
 std::string deviceTypeName(unsigned int type)
 {
     return type < NAMED_TYPES ? TYPE_NAMES[type] : std::to_string(type);
+}
+
+const vpdTableInfo_t* tableOfKind(const std::string& kind)
+{
+    for (const vpdTableInfo_t& table : vpdTables)
+        if (kind == table.kind)
+            return &table;
+    return nullptr;
+}
+
+std::string describeKey(const vpdTableInfo_t& table, loc_id_t location)
+{
+    std::string text = "frame " + std::to_string(location.getFrame()) + ", cage " + std::to_string(location.getCage());
+    if (table.keyHasChip)
+        text += ", chip " + std::to_string(location.getChip());
+    return text;
 }
 
 json toJson(const loc_id_t& id)
@@ -330,12 +365,12 @@ loc_id_t locationFromJson(const json& value, const std::string& where)
     return id;
 }
 
-fru_stanza fruFromJson(const json& value, const std::string& where)
+fru_stanza fruFromJson(const json& value, const std::string& where, bool verbatim)
 {
     checkMembers(value, where, {"ds", "pn", "ec", "fn", "sn", "cc", "yl"});
     fru_stanza fru;
     const auto set = [&](void (fru_stanza::*setter)(const char*, int), const char* name, std::size_t capacity) {
-        const std::string bytes = text(value, name, where, capacity);
+        const std::string bytes = text(value, name, where, capacity, verbatim);
         (fru.*setter)(bytes.c_str(), static_cast<int>(bytes.size()));
     };
     set(&fru_stanza::setDS, "ds", fru_stanza::DS_CAP);
@@ -348,56 +383,56 @@ fru_stanza fruFromJson(const json& value, const std::string& where)
     return fru;
 }
 
-mtms mtmsFromJson(const json& value, const std::string& where)
+mtms mtmsFromJson(const json& value, const std::string& where, bool verbatim)
 {
     checkMembers(value, where, {"tm", "se"});
-    const std::string tm = text(value, "tm", where, mtms::TM_CAP);
-    const std::string se = text(value, "se", where, mtms::SE_CAP);
+    const std::string tm = text(value, "tm", where, mtms::TM_CAP, verbatim);
+    const std::string se = text(value, "se", where, mtms::SE_CAP, verbatim);
     mtms m;
     m.setTM(tm.c_str(), static_cast<int>(tm.size()));
     m.setSE(se.c_str(), static_cast<int>(se.size()));
     return m;
 }
 
-smaVPD smaFromJson(const json& value, const std::string& where)
+smaVPD smaFromJson(const json& value, const std::string& where, bool verbatim)
 {
     checkMembers(value, where, {"loc_id", "sma_fru", "cec_mtms", "neighbor_id", "timestamp"});
     smaVPD sma;
-    sma.setLocid(recordLocation(value, where, SMA));
-    sma.setSmafru(fruMember(value, "sma_fru", where));
-    sma.setCECmtms(mtmsMember(value, "cec_mtms", where));
+    sma.setLocid(recordLocation(value, where, SMA, verbatim));
+    sma.setSmafru(fruMember(value, "sma_fru", where, verbatim));
+    sma.setCECmtms(mtmsMember(value, "cec_mtms", where, verbatim));
     sma.setNeighborid(locationMember(value, "neighbor_id", where));
-    sma.setTimestamp(text(value, "timestamp", where, smaVPD::TIMESTAMP_SIZE).c_str());
+    sma.setTimestamp(text(value, "timestamp", where, smaVPD::TIMESTAMP_SIZE, verbatim).c_str());
     return sma;
 }
 
-bpaVPD bpaFromJson(const json& value, const std::string& where)
+bpaVPD bpaFromJson(const json& value, const std::string& where, bool verbatim)
 {
     checkMembers(
         value, where,
         {"loc_id", "timestamp", "frame_mtms", "bpc1_fru", "bpr1_fru", "bpd1_fru", "bpc2_fru", "bpr2_fru", "bpd2_fru"});
     bpaVPD bpa;
-    bpa.setLocid(recordLocation(value, where, BPA));
-    bpa.setTimestamp(text(value, "timestamp", where, bpaVPD::TIMESTAMP_SIZE).c_str());
-    bpa.setMtms(mtmsMember(value, "frame_mtms", where));
-    bpa.setBpc1(fruMember(value, "bpc1_fru", where));
-    fruArray(value, "bpr1_fru", where, bpaVPD::UNITS, [&](const fru_stanza& f, int i) { bpa.setBpr1(f, i); });
-    fruArray(value, "bpd1_fru", where, bpaVPD::UNITS, [&](const fru_stanza& f, int i) { bpa.setBpd1(f, i); });
-    bpa.setBpc2(fruMember(value, "bpc2_fru", where));
-    fruArray(value, "bpr2_fru", where, bpaVPD::UNITS, [&](const fru_stanza& f, int i) { bpa.setBpr2(f, i); });
-    fruArray(value, "bpd2_fru", where, bpaVPD::UNITS, [&](const fru_stanza& f, int i) { bpa.setBpd2(f, i); });
+    bpa.setLocid(recordLocation(value, where, BPA, verbatim));
+    bpa.setTimestamp(text(value, "timestamp", where, bpaVPD::TIMESTAMP_SIZE, verbatim).c_str());
+    bpa.setMtms(mtmsMember(value, "frame_mtms", where, verbatim));
+    bpa.setBpc1(fruMember(value, "bpc1_fru", where, verbatim));
+    fruArray(value, "bpr1_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpr1(f, i); });
+    fruArray(value, "bpd1_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpd1(f, i); });
+    bpa.setBpc2(fruMember(value, "bpc2_fru", where, verbatim));
+    fruArray(value, "bpr2_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpr2(f, i); });
+    fruArray(value, "bpd2_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpd2(f, i); });
     return bpa;
 }
 
-chassisVPD chassisFromJson(const json& value, const std::string& where)
+chassisVPD chassisFromJson(const json& value, const std::string& where, bool verbatim)
 {
     checkMembers(value, where, {"loc_id", "sw_mtms", "sw_fru", "dca1_fru", "dca2_fru", "riser", "timestamp"});
     chassisVPD sw;
-    sw.setLocid(recordLocation(value, where, CHASSIS));
-    sw.setSWmtms(mtmsMember(value, "sw_mtms", where));
-    sw.setSWfru(fruMember(value, "sw_fru", where));
-    sw.setDca1(fruMember(value, "dca1_fru", where));
-    sw.setDca2(fruMember(value, "dca2_fru", where));
+    sw.setLocid(recordLocation(value, where, CHASSIS, verbatim));
+    sw.setSWmtms(mtmsMember(value, "sw_mtms", where, verbatim));
+    sw.setSWfru(fruMember(value, "sw_fru", where, verbatim));
+    sw.setDca1(fruMember(value, "dca1_fru", where, verbatim));
+    sw.setDca2(fruMember(value, "dca2_fru", where, verbatim));
     const json* risers = arrayMember(value, "riser", where, chassisVPD::RISERS);
     for (std::size_t i = 0; risers != nullptr && i < risers->size(); ++i) {
         const json& riser = (*risers)[i];
@@ -408,9 +443,9 @@ chassisVPD chassisFromJson(const json& value, const std::string& where)
         sw.setPort1(portMember(riser, "port1", path), index);
         sw.setNeighbor2(locationMember(riser, "nbr2", path), index);
         sw.setPort2(portMember(riser, "port2", path), index);
-        sw.setRiser(fruMember(riser, "riser_fru", path), index);
+        sw.setRiser(fruMember(riser, "riser_fru", path, verbatim), index);
     }
-    sw.setTimestamp(text(value, "timestamp", where, chassisVPD::TIMESTAMP_SIZE).c_str());
+    sw.setTimestamp(text(value, "timestamp", where, chassisVPD::TIMESTAMP_SIZE, verbatim).c_str());
     return sw;
 }
 

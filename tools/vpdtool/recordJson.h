@@ -19,6 +19,7 @@
 #include "locid.h"
 #include "mtms.h"
 #include "smaVPD.h"
+#include "vpdTables.h"
 
 namespace vpdtool {
 
@@ -39,6 +40,12 @@ private:
 // "SMA", "CHASSIS", ... for the types 0 to 7, the number for the types 8 to 15.
 std::string deviceTypeName(unsigned int type);
 
+// The table of a record kind of the documents ("chassis", "bpa", "sma"), null for any other word.
+const vpdTableInfo_t* tableOfKind(const std::string& kind);
+
+// "frame 1, cage 2" and, in the SMA table, ", chip 0": a location by the key the store keeps it under.
+std::string describeKey(const vpdTableInfo_t& table, loc_id_t location);
+
 json toJson(const loc_id_t& id);
 json toJson(const fru_stanza& fru);
 json toJson(const mtms& m);
@@ -48,14 +55,17 @@ json toJson(const chassisVPD& sw);
 
 // Records from JSON. A member that is left out is empty text, zero or the
 // all-zero location; the record's own location type, if left out, is that of
-// its table, and if given must be. Unknown members, values out of range and texts
-// longer than their field throw inputError.
+// its table. Unknown members, values out of range and texts longer than their
+// field throw inputError, and so, unless verbatim, do a text byte that the
+// record printers cannot show (outside printable ASCII, " " to "~") and a
+// location type of the record's own that is not its table's. verbatim takes
+// both as they stand, as export writes them from a table that holds them.
 loc_id_t locationFromJson(const json& value, const std::string& where);
-fru_stanza fruFromJson(const json& value, const std::string& where);
-mtms mtmsFromJson(const json& value, const std::string& where);
-smaVPD smaFromJson(const json& value, const std::string& where);
-bpaVPD bpaFromJson(const json& value, const std::string& where);
-chassisVPD chassisFromJson(const json& value, const std::string& where);
+fru_stanza fruFromJson(const json& value, const std::string& where, bool verbatim);
+mtms mtmsFromJson(const json& value, const std::string& where, bool verbatim);
+smaVPD smaFromJson(const json& value, const std::string& where, bool verbatim);
+bpaVPD bpaFromJson(const json& value, const std::string& where, bool verbatim);
+chassisVPD chassisFromJson(const json& value, const std::string& where, bool verbatim);
 
 // A type-model-serial as vpdtool's commands take it: "TYPEMODL*SERIAL", at most
 // 8 and 7 characters. Throws inputError for a text of another form.

@@ -1,22 +1,43 @@
 // The queries of vpdtool: each one call of the library on a read-only store.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <list>
+#include <sys/stat.h>
 
 #include "commands.h"
 #include "exitStatus.h"
 #include "recordJson.h"
 #include "stderrTrace.h"
-#include "tableFiles.h"
+#include "tableFindings.h"
 #include "vpdDB.h"
+#include "vpdTables.h"
 
 namespace vpdtool {
 
 namespace {
 
+// Why the tables cannot be opened for reading: the data directory, or the first
+// table that cannot be, with the system's reason.
+std::string whyNoStore()
+{
+    struct stat st;
+    if (::stat(vpdDataDir(), &st) != 0)
+        return std::string("the data directory: ") + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return "the data directory is no directory";
+    for (const vpdTableInfo_t& table : vpdTables) {
+        const vpdTableReader reader(table);
+        if (!reader.isOpen())
+            return std::string(table.path) + ": " + reader.error();
+    }
+    return "the tables could not be opened";
+}
+
 // Runs a query on a read-only store of the tables as they are. The constructor
-// has reported why when it throws.
+// has reported which table when it throws; the tool adds why.
 template <typename Query>
 int onReadOnlyStore(Query query)
 {
@@ -24,7 +45,7 @@ int onReadOnlyStore(Query query)
         vpdDB store(0);
         return query(store);
     } catch (int) {
-        std::cerr << "vpdtool: the store in " << dataDir() << " cannot be opened" << std::endl;
+        std::cerr << "vpdtool: the store in " << vpdDataDir() << " cannot be opened: " << whyNoStore() << std::endl;
         return NO_STORE;
     }
 }
@@ -99,13 +120,40 @@ void printMtmsList(const std::list<mtms>& list, bool asJson)
     std::cout.flush();
 }
 
+// show prints the tables in this order: SMA, BPA, switch chassis.
+const table_t SHOWN_TABLES[3] = {SMA_TABLE, BPA_TABLE, CHASSIS_TABLE};
+
+int showTablesAsJson(const std::string& which)
+{
+    json document;
+    bool delivered = false;
+    for (const table_t t : SHOWN_TABLES) {
+        const vpdTableInfo_t& table = *vpdTableOf(t);
+        if (which != "all" && which != table.kind)
+            continue;
+        json& list = document[table.kind] = json::array();
+        const tableFindings_t findings =
+            readTable(table, false, [&list](json&& record) { list.push_back(std::move(record)); });
+        if (!findings.readable) {
+            std::cerr << "vpdtool: show: " << table.path << ": " << findings.error << std::endl;
+            return NO_STORE;
+        }
+        delivered = delivered || findings.records != 0;
+    }
+    printJson(document);
+    return delivered ? DELIVERED : NOTHING_FOUND;
+}
+
 }  // namespace
 
-int showTables(const std::string& which)
+int showTables(const std::string& which, bool asJson)
 {
+    if (asJson)
+        return showTablesAsJson(which);
     return onReadOnlyStore([&](vpdDB& store) -> int {
         bool delivered = false;
-        for (const tableInfo_t* table : {&SMA_TABLE_INFO, &BPA_TABLE_INFO, &CHASSIS_TABLE_INFO}) {
+        for (const table_t t : SHOWN_TABLES) {
+            const vpdTableInfo_t* table = vpdTableOf(t);
             if (which != "all" && which != table->kind)
                 continue;
             // showVPD returns 0 in every case; an empty table is told by its report alone.
@@ -215,8 +263,14 @@ int smaTimestamp(bool asJson)
 {
     return onReadOnlyStore([&](vpdDB& store) -> int {
         time_t seconds = 0;
-        if (store.getCECtimestamp(seconds) != 0)
-            return NOTHING_FOUND;
+        if (store.getCECtimestamp(seconds) != 0) {
+            std::cerr << "vpdtool: timestamp: " << vpdTableOf(SMA_TABLE)->path << ": " << std::strerror(errno)
+                      << std::endl;
+            return NO_STORE;
+        }
+        // The time is that of the file; an empty table is told by its status as for every query.
+        vpdTableReader sma(*vpdTableOf(SMA_TABLE));
+        const bool empty = sma.next() == nullptr;
         struct tm local = {};
         char text[64] = "";
         if (localtime_r(&seconds, &local) == nullptr ||
@@ -231,7 +285,9 @@ int smaTimestamp(bool asJson)
             std::cout << "local time: " << text << "\n"
                       << "seconds:    " << static_cast<long long>(seconds) << std::endl;
         }
-        return DELIVERED;
+        if (empty)
+            std::cerr << "vpdtool: timestamp: the SMA table holds no record" << std::endl;
+        return empty ? NOTHING_FOUND : DELIVERED;
     });
 }
 
