@@ -1,7 +1,8 @@
 // The VPD store of the switch fabric: three flat files of fixed-size records, one
 // per kind of record (switch chassis, BPA, SMA), with no index and no cache.
 // Every operation scans its table from the first record on; a store is used from
-// one thread at a time and nothing coordinates two stores on the same files.
+// one thread at a time. Advisory locks on the table files keep the operations of
+// several processes apart (a scan shares its table, a store holds it alone).
 #ifndef VPDDB_H
 #define VPDDB_H
 
