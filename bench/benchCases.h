@@ -10,5 +10,7 @@ void registerStoreBenchmarks();
 void registerSqliteBenchmarks();
 // The whole store filled at once (vpdtool load), beside putVPD and SQLite.
 void registerLoadBenchmarks();
+// The table locks beside the look-ups of a table of 1,000 records.
+void registerLockBenchmarks();
 
 #endif
