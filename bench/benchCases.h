@@ -10,6 +10,8 @@ void registerStoreBenchmarks();
 void registerSqliteBenchmarks();
 // The whole store filled at once (vpdtool load), beside putVPD and SQLite.
 void registerLoadBenchmarks();
+// The table locks beside the look-ups of a table of 1,000 records.
+void registerLockBenchmarks();
 // vpdtool links, graph and report on a fabric of 1,000 CECs.
 void registerLinksBenchmarks();
 

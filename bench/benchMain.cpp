@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     registerStoreBenchmarks();
     registerSqliteBenchmarks();
     registerLoadBenchmarks();
+    registerLockBenchmarks();
     registerLinksBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -13,9 +13,10 @@
 
 #include "benchSupport.h"
 
-#ifndef VPD_BENCH_DATA_DIR
-#error "VPD_BENCH_DATA_DIR, the data directory of the benchmark store, is set by the build"
-#endif
+// vpdTables holds switch chassis, BPA and SMA, in this order.
+const tableKind_t& SMA_KIND = vpdTables[2];
+const tableKind_t& BPA_KIND = vpdTables[1];
+const tableKind_t& CHASSIS_KIND = vpdTables[0];
 
 namespace {
 
@@ -119,12 +120,12 @@ void makeRecord(const tableKind_t& kind, std::int64_t i, void* out)
 
 std::string dataDir()
 {
-    return VPD_BENCH_DATA_DIR;
+    return vpdDataDir();
 }
 
 std::string tablePath(const tableKind_t& kind)
 {
-    return dataDir() + "/" + kind.file;
+    return kind.path;
 }
 
 std::vector<std::int64_t> tableSizes(const tableKind_t& kind)
@@ -136,7 +137,7 @@ std::vector<std::int64_t> tableSizes(const tableKind_t& kind)
 
 std::string benchName(const char* group, const tableKind_t& kind, const std::string& operation, std::int64_t n)
 {
-    return std::string(group) + "/" + kind.name + "/" + operation + "/" + std::to_string(n);
+    return std::string(group) + "/" + kind.kind + "/" + operation + "/" + std::to_string(n);
 }
 
 void require(bool condition, const char* what)
@@ -182,12 +183,12 @@ void writeTable(const tableKind_t& kind, std::int64_t n)
     const int fd = open(tablePath(kind).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     require(fd >= 0, "cannot write a table file");
     const std::int64_t perChunk = 1024;
-    std::vector<char> chunk(static_cast<std::size_t>(perChunk) * kind.size);
+    std::vector<char> chunk(static_cast<std::size_t>(perChunk) * kind.recordSize);
     for (std::int64_t first = 0; first < n; first += perChunk) {
         const std::int64_t count = n - first < perChunk ? n - first : perChunk;
         for (std::int64_t k = 0; k < count; ++k)
-            makeRecord(kind, first + k, chunk.data() + static_cast<std::size_t>(k) * kind.size);
-        const std::size_t bytes = static_cast<std::size_t>(count) * kind.size;
+            makeRecord(kind, first + k, chunk.data() + static_cast<std::size_t>(k) * kind.recordSize);
+        const std::size_t bytes = static_cast<std::size_t>(count) * kind.recordSize;
         require(write(fd, chunk.data(), bytes) == static_cast<ssize_t>(bytes), "short write of a table file");
     }
     require(close(fd) == 0, "cannot close a table file");
@@ -202,7 +203,7 @@ void ensureTable(const tableKind_t& kind, std::int64_t n)
 
 void truncateTable(const tableKind_t& kind, std::int64_t n)
 {
-    require(truncate(tablePath(kind).c_str(), static_cast<off_t>(n * static_cast<std::int64_t>(kind.size))) == 0,
+    require(truncate(tablePath(kind).c_str(), static_cast<off_t>(n * static_cast<std::int64_t>(kind.recordSize))) == 0,
             "cannot cut a table file");
 }
 

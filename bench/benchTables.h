@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "tableKinds.h"
 #include "vpdDB.h"
+#include "vpdTables.h"
+
+// The benchmarks' tables are the store's own: name, file and record size.
+typedef vpdTableInfo_t tableKind_t;
+
+extern const tableKind_t& SMA_KIND;
+extern const tableKind_t& BPA_KIND;
+extern const tableKind_t& CHASSIS_KIND;
 
 // Record i of a generated table. SMA: eight chips per CEC, 256 CECs per frame.
 // BPA and switch chassis: 32 cages per frame. Networks 0 to 3 by frame, so that
@@ -18,7 +25,7 @@ loc_id_t locationOf(const tableKind_t& kind, std::int64_t i);
 smaVPD smaRecord(std::int64_t i);
 bpaVPD bpaRecord(std::int64_t i);
 chassisVPD chassisRecord(std::int64_t i);
-// Writes the bytes of record i of the kind to out (kind.size bytes).
+// Writes the bytes of record i of the kind to out (recordSize bytes).
 void makeRecord(const tableKind_t& kind, std::int64_t i, void* out);
 
 const unsigned int MISSING_NETWORK = 5;

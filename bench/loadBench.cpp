@@ -56,9 +56,9 @@ records_t recordsOf(const workload_t& w)
 {
     records_t r;
     for (int k = 0; k < 3; ++k) {
-        r.bytes[k].resize(static_cast<std::size_t>(w.records[k]) * KINDS[k]->size);
+        r.bytes[k].resize(static_cast<std::size_t>(w.records[k]) * KINDS[k]->recordSize);
         for (std::int64_t i = 0; i < w.records[k]; ++i)
-            makeRecord(*KINDS[k], i, r.bytes[k].data() + static_cast<std::size_t>(i) * KINDS[k]->size);
+            makeRecord(*KINDS[k], i, r.bytes[k].data() + static_cast<std::size_t>(i) * KINDS[k]->recordSize);
     }
     return r;
 }
@@ -68,11 +68,11 @@ double replacementSeconds(const workload_t& w, const records_t& r)
     const instant_t start = now();
     vpdStoreReplacement replacement;
     for (int k = 0; k < 3; ++k) {
-        const vpdTableInfo_t& table = *vpdTableOfType(KINDS[k]->type);
+        const vpdTableInfo_t& table = *KINDS[k];
         std::unordered_set<std::uint32_t> keys;
         for (std::int64_t i = 0; i < w.records[k]; ++i) {
             require(keys.insert(vpdRecordKey(table, locationOf(*KINDS[k], i))).second, "a location is given twice");
-            require(replacement.append(table, r.bytes[k].data() + static_cast<std::size_t>(i) * KINDS[k]->size),
+            require(replacement.append(table, r.bytes[k].data() + static_cast<std::size_t>(i) * KINDS[k]->recordSize),
                     "the replacement did not take a record");
         }
     }
@@ -115,7 +115,7 @@ double putvpdFillSeconds(const workload_t& w, const records_t& r)
     for (int k = 0; k < 3; ++k)
         for (std::int64_t i = 0; i < w.records[k]; ++i)
             require(store.putVPD(locationOf(*KINDS[k], i), const_cast<char*>(r.bytes[k].data()) +
-                                                               static_cast<std::size_t>(i) * KINDS[k]->size) == 0,
+                                                               static_cast<std::size_t>(i) * KINDS[k]->recordSize) == 0,
                     "putVPD did not store a record of the fill");
     return secondsSince(start);
 }
@@ -137,7 +137,7 @@ double sqliteSeconds(const workload_t& w, const records_t& r)
     sqliteExecute(db, "PRAGMA synchronous=FULL");
     sqliteExecute(db, "BEGIN");
     for (int k = 0; k < 3; ++k) {
-        const std::string name = KINDS[k]->name;
+        const std::string name = KINDS[k]->kind;
         sqliteExecute(db, "CREATE TABLE " + name +
                               "(network INTEGER, frame INTEGER, cage INTEGER, chip INTEGER, record BLOB)");
         sqliteExecute(db, "CREATE UNIQUE INDEX " + name + "_key ON " + name + "(frame, cage, chip)");
@@ -149,9 +149,9 @@ double sqliteSeconds(const workload_t& w, const records_t& r)
             sqlite3_bind_int(insert, 1, static_cast<int>(where.getNetwork()));
             sqlite3_bind_int(insert, 2, static_cast<int>(where.getFrame()));
             sqlite3_bind_int(insert, 3, static_cast<int>(where.getCage()));
-            sqlite3_bind_int(insert, 4, KINDS[k]->chipInKey ? static_cast<int>(where.getChip()) : 0);
-            sqlite3_bind_blob(insert, 5, r.bytes[k].data() + static_cast<std::size_t>(i) * KINDS[k]->size,
-                              static_cast<int>(KINDS[k]->size), SQLITE_STATIC);
+            sqlite3_bind_int(insert, 4, KINDS[k]->keyHasChip ? static_cast<int>(where.getChip()) : 0);
+            sqlite3_bind_blob(insert, 5, r.bytes[k].data() + static_cast<std::size_t>(i) * KINDS[k]->recordSize,
+                              static_cast<int>(KINDS[k]->recordSize), SQLITE_STATIC);
             require(sqlite3_step(insert) == SQLITE_DONE, "SQLite did not insert a record");
             sqlite3_reset(insert);
         }

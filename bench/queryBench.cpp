@@ -217,7 +217,7 @@ void runQuery(benchmark::State& state, const queryCase_t& query, std::int64_t n)
 {
     ensureTable(*query.kind, n);
     vpdDB db(0);
-    limitScan limit(tablePath(*query.kind).c_str(), query.kind->size);
+    limitScan limit(tablePath(*query.kind).c_str(), query.kind->recordSize);
     require(limit.scan(0) == n, "the limit scan does not see the whole table");
     query.call(db, n);  // a first call outside the figures: the file in the page cache
 
@@ -292,7 +292,7 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, b
 {
     ensureTable(kind, n);
     vpdDB db(0);
-    limitScan limit(tablePath(kind).c_str(), kind.size);
+    limitScan limit(tablePath(kind).c_str(), kind.recordSize);
     std::vector<double> dumpSeconds;
     std::vector<double> printSeconds;
     std::vector<double> limitSeconds;
@@ -336,14 +336,14 @@ void runDump(benchmark::State& state, const tableKind_t& kind, std::int64_t n, b
 void runStreamReference(benchmark::State& state, const tableKind_t& kind, std::int64_t n, std::size_t bufferBytes)
 {
     ensureTable(kind, n);
-    limitScan limit(tablePath(kind).c_str(), kind.size);
+    limitScan limit(tablePath(kind).c_str(), kind.recordSize);
     std::vector<char> streamBuffer(bufferBytes == 0 ? 1 : bufferBytes);
     std::ifstream in;
     if (bufferBytes != 0)
         in.rdbuf()->pubsetbuf(streamBuffer.data(), static_cast<std::streamsize>(bufferBytes));
     in.open(tablePath(kind).c_str(), std::ios::in | std::ios::binary);
     require(in.is_open(), "cannot open a table file for the stream reference");
-    std::vector<char> record(kind.size);
+    std::vector<char> record(kind.recordSize);
     double streamSeconds = 0;
     double limitSeconds = 0;
     for (auto _ : state) {
@@ -352,7 +352,7 @@ void runStreamReference(benchmark::State& state, const tableKind_t& kind, std::i
         in.seekg(0, std::ios::beg);
         std::int64_t records = 0;
         std::uint32_t words = 0;
-        while (in.read(record.data(), static_cast<std::streamsize>(kind.size))) {
+        while (in.read(record.data(), static_cast<std::streamsize>(kind.recordSize))) {
             std::uint32_t word;
             std::memcpy(&word, record.data(), sizeof word);
             words ^= word;
@@ -377,7 +377,7 @@ void runStreamReference(benchmark::State& state, const tableKind_t& kind, std::i
 void runLimitChunks(benchmark::State& state, const tableKind_t& kind, std::int64_t n, std::size_t chunk)
 {
     ensureTable(kind, n);
-    limitScan limit(tablePath(kind).c_str(), kind.size, chunk);
+    limitScan limit(tablePath(kind).c_str(), kind.recordSize, chunk);
     double seconds = 0;
     for (auto _ : state) {
         const double once = limit.timeScan();

@@ -69,7 +69,7 @@ class sqliteTable {
 public:
     sqliteTable(const tableKind_t& kind, std::int64_t n) : db(nullptr)
     {
-        const std::string path = dataDir() + "/" + kind.name + ".sqlite";
+        const std::string path = dataDir() + "/" + kind.kind + ".sqlite";
         static std::map<const tableKind_t*, std::int64_t> built;
         const bool fresh = built[&kind] != n;
         if (fresh) {
@@ -86,7 +86,7 @@ public:
         execute(db, "BEGIN");
         {
             statement insert(db, UPSERT);
-            std::vector<char> bytes(kind.size);
+            std::vector<char> bytes(kind.recordSize);
             for (std::int64_t i = 0; i < n; ++i) {
                 makeRecord(kind, i, bytes.data());
                 bindRecord(insert.get(), kind, i, bytes);
@@ -226,7 +226,7 @@ void runUpsert(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
     sqliteTable table(kind, n);
     statement upsert(table.db, UPSERT);
     const std::int64_t middle = n / 2;
-    std::vector<char> bytes(kind.size);
+    std::vector<char> bytes(kind.recordSize);
     makeRecord(kind, middle, bytes.data());
     const loc_id_t where = locationOf(kind, middle);
     double sqliteSeconds = 0;

@@ -20,7 +20,7 @@ namespace {
 double oneWriteSeconds(int fd, const tableKind_t& kind, const std::vector<char>& record, std::int64_t at,
                        std::int64_t n)
 {
-    const off_t pos = static_cast<off_t>(at * static_cast<std::int64_t>(kind.size));
+    const off_t pos = static_cast<off_t>(at * static_cast<std::int64_t>(kind.recordSize));
     const instant_t start = now();
     const ssize_t put = pwrite(fd, record.data(), record.size(), pos);
     const double seconds = secondsSince(start);
@@ -35,12 +35,12 @@ void runStore(benchmark::State& state, const tableKind_t& kind, std::int64_t n, 
     tablesEmptied();
     writeTable(kind, n);
     const std::int64_t target = replace ? n - 1 : n;
-    std::vector<char> record(kind.size);
+    std::vector<char> record(kind.recordSize);
     makeRecord(kind, target, record.data());
     const loc_id_t where = locationOf(kind, target);
     const int fd = open(tablePath(kind).c_str(), O_WRONLY | O_CLOEXEC);
     require(fd >= 0, "cannot open the table for the reference write");
-    limitScan limit(tablePath(kind).c_str(), kind.size);
+    limitScan limit(tablePath(kind).c_str(), kind.recordSize);
 
     double storeSeconds = 0;
     double scanSeconds = 0;
@@ -79,9 +79,9 @@ void runStore(benchmark::State& state, const tableKind_t& kind, std::int64_t n, 
 
 void runFill(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
 {
-    std::vector<char> records(static_cast<std::size_t>(n) * kind.size);
+    std::vector<char> records(static_cast<std::size_t>(n) * kind.recordSize);
     for (std::int64_t i = 0; i < n; ++i)
-        makeRecord(kind, i, records.data() + static_cast<std::size_t>(i) * kind.size);
+        makeRecord(kind, i, records.data() + static_cast<std::size_t>(i) * kind.recordSize);
     double fillSeconds = 0;
     double expectedSeconds = 0;
     double perRecordScan = 0;
@@ -90,7 +90,7 @@ void runFill(benchmark::State& state, const tableKind_t& kind, std::int64_t n)
         tablesEmptied();
         const instant_t start = now();
         for (std::int64_t i = 0; i < n; ++i)
-            require(db.putVPD(locationOf(kind, i), records.data() + static_cast<std::size_t>(i) * kind.size) == 0,
+            require(db.putVPD(locationOf(kind, i), records.data() + static_cast<std::size_t>(i) * kind.recordSize) == 0,
                     "putVPD did not store a record of the fill");
         const double seconds = secondsSince(start);
         state.SetIterationTime(seconds);

@@ -38,7 +38,6 @@ install(FILES
     ${PROJECT_SOURCE_DIR}/vpdDB/include/fru_stanza.h
     ${PROJECT_SOURCE_DIR}/vpdDB/include/mtms.h
     ${PROJECT_SOURCE_DIR}/vpdDB/include/smaVPD.h
-    ${PROJECT_SOURCE_DIR}/vpdDB/include/tableStream.h
     ${PROJECT_SOURCE_DIR}/vpdDB/include/vpd_text.h
     ${PROJECT_SOURCE_DIR}/common/include/rtk_const.h
     ${PROJECT_SOURCE_DIR}/usr/include/locid.h

@@ -7,16 +7,6 @@ function(vpd_set_warnings target)
   endif()
 endfunction()
 
-# The store's table paths are "<dir>/chassis_vpd.db" and so on; with ".old" and a
-# terminator, the longest of them must fit the library's 128-byte name buffers.
-function(vpd_check_data_dir dir)
-  string(LENGTH "${dir}/chassis_vpd.db.old" name_length)
-  if(name_length GREATER 127)
-    message(FATAL_ERROR "The data directory '${dir}' is too long: '${dir}/chassis_vpd.db.old' "
-                        "has ${name_length} characters, at most 127 fit.")
-  endif()
-endfunction()
-
 # Builds the store as a shared library named `name` whose tables live in `data_dir`,
 # linked to the trace library target given third (default: the stand-in, trace).
 # The library itself is built once for programs and once for the tests, each with
@@ -33,7 +23,6 @@ function(vpd_add_store_library name data_dir)
     set(has_sink OFF)
   endif()
   string(REGEX REPLACE "/+$" "" dir "${data_dir}")
-  vpd_check_data_dir("${dir}")
   add_library(${name} SHARED
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpdDB.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/tableStream.cpp

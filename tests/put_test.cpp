@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "storeTest.h"
+#include "tableStream.h"
 
 using namespace storeTestSupport;
 

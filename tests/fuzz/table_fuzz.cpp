@@ -21,25 +21,14 @@
 #include <vector>
 
 #include "vpdDB.h"
+#include "vpdTables.h"
 
 namespace {
 
 typedef std::vector<unsigned char> bytes_t;
 
-struct table_s {
-    const char* path;
-    std::size_t size;
-    unsigned int type;
-    bool chipInKey;
-    std::size_t mtmsAt;
-    table_t table;
-};
-
-const table_s TABLES[3] = {
-    {VPD_FUZZ_DATA_DIR "/sma_vpd.db", 160, SMA, true, 108, SMA_TABLE},
-    {VPD_FUZZ_DATA_DIR "/bpa_vpd.db", 1508, BPA, false, 32, BPA_TABLE},
-    {VPD_FUZZ_DATA_DIR "/chassis_vpd.db", 2284, CHASSIS, false, 4, CHASSIS_TABLE},
-};
+// The tables in the order in which the input's first byte names them.
+const table_t INPUT_TABLES[3] = {SMA_TABLE, BPA_TABLE, CHASSIS_TABLE};
 
 // Takes the dump and throws it away, so that the printers run at full length.
 class discardBuffer : public std::streambuf {
@@ -58,11 +47,6 @@ std::uint32_t wordAt(const unsigned char* p)
 {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint32_t keyOf(const table_s& t, std::uint32_t word)
-{
-    return word & (t.chipInKey ? 0x00FFFFFFu : 0x00FFFFF0u);  // frame and cage, and chip for SMA
 }
 
 void writeWhole(const char* path, const unsigned char* data, std::size_t size)
@@ -111,10 +95,9 @@ bool listHolds(const std::list<Record>& list, const bytes_t& record)
 }
 
 // Every query of the table, with keys from the location and from a sample record.
-void queryAll(vpdDB& db, const table_s& t, loc_id_t where, const unsigned char* sample)
+void queryAll(vpdDB& db, const vpdTableInfo_t& t, loc_id_t where, const unsigned char* sample)
 {
     const loc_id_t found(wordAt(sample));
-    const mtms sampleMtms = recordOf<mtms>(sample + t.mtmsAt);
     const unsigned int frames[] = {where.getFrame(), found.getFrame(), 4096};
     const unsigned int cages[] = {where.getCage(), found.getCage(), 256};
     if (t.type == SMA) {
@@ -138,7 +121,7 @@ void queryAll(vpdDB& db, const table_s& t, loc_id_t where, const unsigned char* 
             db.getBPAvpd(frames[i], cages[i], r);
         }
         bpaVPD r;
-        db.getBPAvpd(sampleMtms, r);
+        db.getBPAvpd(recordOf<bpaVPD>(sample).getMtms(), r);
     } else {
         for (unsigned int network : {where.getNetwork(), found.getNetwork(), 8u}) {
             std::list<chassisVPD> list;
@@ -153,7 +136,7 @@ void queryAll(vpdDB& db, const table_s& t, loc_id_t where, const unsigned char* 
             db.getSwitchvpd(frames[i], cages[i], r);
         }
         chassisVPD r;
-        db.getSwitchvpd(sampleMtms, r);
+        db.getSwitchvpd(recordOf<chassisVPD>(sample).getSWmtms(), r);
     }
     discardBuffer discard;
     std::streambuf* const previous = std::cout.rdbuf(&discard);
@@ -162,7 +145,7 @@ void queryAll(vpdDB& db, const table_s& t, loc_id_t where, const unsigned char* 
 }
 
 // The stored record must come back from a list query of a read-only store.
-bool readBack(const table_s& t, loc_id_t where, const bytes_t& record)
+bool readBack(const vpdTableInfo_t& t, loc_id_t where, const bytes_t& record)
 {
     vpdDB reader(0);
     if (t.type == SMA) {
@@ -184,7 +167,7 @@ vpdDB* freshStore()
 {
     static vpdDB* store = nullptr;
     if (store == nullptr) {
-        ::mkdir(VPD_FUZZ_DATA_DIR, 0755);
+        ::mkdir(vpdDataDir(), 0755);
         store = new vpdDB();
     }
     return store;
@@ -196,36 +179,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 5)
         return 0;
-    const table_s& t = TABLES[data[0] % 3];
+    const vpdTableInfo_t& t = *vpdTableOf(INPUT_TABLES[data[0] % 3]);
     loc_id_t where(wordAt(data + 1));
-    where.setType(t.type);
-    if (t.chipInKey)
+    where.setType(static_cast<unsigned int>(t.type));
+    if (t.keyHasChip)
         where.setChip(where.getChip() % 8);  // a chip of one of the two adapters, so it can be read back
     const unsigned char* file = data + 5;
     const std::size_t fileSize = size - 5;
 
     vpdDB& db = *freshStore();
-    for (const table_s& other : TABLES)
+    for (const vpdTableInfo_t& other : vpdTables)
         writeWhole(other.path, nullptr, 0);
     writeWhole(t.path, file, fileSize);
 
-    bytes_t sample(t.size, 0);
-    std::memcpy(sample.data(), file, fileSize < t.size ? fileSize : t.size);
+    const std::size_t recordSize = t.recordSize;
+    bytes_t sample(recordSize, 0);
+    std::memcpy(sample.data(), file, fileSize < recordSize ? fileSize : recordSize);
     queryAll(db, t, where, sample.data());
 
     // The record to store: the sample's bytes under the location's word.
     bytes_t record = sample;
     const std::uint32_t word = where.toInt();
     std::memcpy(record.data(), &word, sizeof word);
-    const std::size_t whole = fileSize / t.size;
+    const std::size_t whole = fileSize / recordSize;
     std::size_t first = whole;
     for (std::size_t i = 0; i < whole && first == whole; ++i)
-        if (keyOf(t, wordAt(file + i * t.size)) == keyOf(t, word))
+        if (vpdRecordKey(t, wordAt(file + i * recordSize)) == vpdRecordKey(t, where))
             first = i;
     bytes_t expected(file, file + fileSize);
     if (first == whole)
-        expected.resize(whole * t.size + t.size);
-    std::memcpy(expected.data() + first * t.size, record.data(), t.size);
+        expected.resize(whole * recordSize + recordSize);
+    std::memcpy(expected.data() + first * recordSize, record.data(), recordSize);
 
     if (db.putVPD(where, record.data()) != 0)
         broken("a store into a writable table returns 0");

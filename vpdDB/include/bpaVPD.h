@@ -73,6 +73,9 @@ public:
     static constexpr std::size_t KEY_BYTES = 49;
 
     friend std::ostream& operator<<(std::ostream& os, const bpaVPD& bpa);
+    // A table scan reads the key fields in place, through a view of them alone.
+    template <typename Record>
+    friend class recordKeys;
 
 private:
     static bool isUnit(int i) { return i >= 0 && i < UNITS; }

@@ -118,6 +118,9 @@ public:
     static constexpr std::size_t KEY_BYTES = 21;
 
     friend std::ostream& operator<<(std::ostream& os, const chassisVPD& sw);
+    // A table scan reads the key fields in place, through a view of them alone.
+    template <typename Record>
+    friend class recordKeys;
 
 private:
     static bool isRiser(int i) { return i >= 0 && i < RISERS; }

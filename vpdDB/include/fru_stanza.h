@@ -37,6 +37,8 @@ public:
     fru_stanza(const fru_stanza&) = default;
 
     // Bounded copy of the seven texts; the terminator bytes keep their values.
+    // Returns nothing, as the classic interface declares it: code written for that
+    // interface compiles and behaves alike against this one.
     void operator=(const fru_stanza& other)
     {
         vpdText::boundedCopy(ds, other.ds, DS_CAP);

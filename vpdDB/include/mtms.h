@@ -39,6 +39,8 @@ public:
     mtms(const mtms&) = default;
 
     // Bounded copy of both texts; the terminator bytes keep their values.
+    // Returns nothing, as the classic interface declares it: code written for that
+    // interface compiles and behaves alike against this one.
     void operator=(const mtms& other)
     {
         vpdText::boundedCopy(tm, other.tm, TM_CAP);

@@ -52,6 +52,9 @@ public:
     static constexpr std::size_t KEY_BYTES = 4;
 
     friend std::ostream& operator<<(std::ostream& os, const smaVPD& sma);
+    // A table scan reads the key fields in place, through a view of them alone.
+    template <typename Record>
+    friend class recordKeys;
 
 private:
     static void layoutChecks()

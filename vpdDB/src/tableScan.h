@@ -6,21 +6,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "recordKeys.h"
 #include "tableStream.h"
 
-// One record of a scan where it stands in the table's buffer. Only its leading
-// Record::KEY_BYTES, which hold every field a look-up compares, are copied into the
-// scratch record up front; the whole record is copied only for a record that is
-// taken, so a record that does not match costs no copy of its bytes.
+// One record of a scan where it stands in the table's buffer. A look-up compares
+// its key fields in place, through the key-only view; the whole record is copied
+// into the scratch record only for a record that is taken, so a record that does
+// not match costs no copy of its bytes.
 template <typename Record>
 class scannedRecord {
 public:
-    scannedRecord(const char* at, Record& record) : bytes(at), scratch(record)
-    {
-        std::memcpy(static_cast<void*>(&scratch), bytes, Record::KEY_BYTES);
-    }
-    // The scratch record with this record's key fields; its other fields are stale.
-    const Record& keys() const { return scratch; }
+    scannedRecord(const char* at, Record& record) : bytes(at), scratch(record) {}
+    // The key fields of this record, and no other field.
+    recordKeys<Record> keys() const { return recordKeys<Record>(bytes); }
     // The scratch record holding every byte of this record.
     const Record& whole() const
     {

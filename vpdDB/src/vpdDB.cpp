@@ -1,5 +1,6 @@
 #include "vpdDB.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <iostream>
 #include <sys/stat.h>
@@ -8,24 +9,11 @@
 #include "cecKeys.h"
 #include "recordText.h"
 #include "tableScan.h"
+#include "tableStream.h"
 #include "vpdTables.h"
 #include "vpd_report.h"
 
-#ifndef VPD_DATA_DIR
-#error "VPD_DATA_DIR, the directory of the three tables, is set by the build"
-#endif
-
 namespace {
-
-const char chassisPath[] = VPD_DATA_DIR "/chassis_vpd.db";
-const char bpaPath[] = VPD_DATA_DIR "/bpa_vpd.db";
-const char smaPath[] = VPD_DATA_DIR "/sma_vpd.db";
-
-// renameFiles builds "<path>.old" in buffers of this size.
-const std::size_t NAME_BUFFER = 128;
-static_assert(sizeof chassisPath + 4 <= NAME_BUFFER && sizeof bpaPath + 4 <= NAME_BUFFER &&
-                  sizeof smaPath + 4 <= NAME_BUFFER,
-              "the data directory is too long for the .old names");
 
 const loc_id_t NO_LOCATION;
 
@@ -50,6 +38,33 @@ bool sameFrameAndCage(loc_id_t id, uint frame, uint cage)
     return id.getFrame() == frame && id.getCage() == cage;
 }
 
+// The answer of a query from what its scan found, with its one report when it
+// found nothing: emptyReport for an empty table, else the not-found text. The
+// line is the query's own, where it calls for its answer.
+int answer(lookup_t found, const char* entity, unsigned int line, const char* emptyReport, const char* notFoundFormat,
+           ...) __attribute__((format(printf, 5, 6)));
+
+int answer(lookup_t found, const char* entity, unsigned int line, const char* emptyReport, const char* notFoundFormat,
+           ...)
+{
+    if (found == DELIVERED)
+        return VPD_OK;
+    if (found == TABLE_EMPTY) {
+        traceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, "%s", emptyReport);
+        return VPD_NOT_FOUND;
+    }
+    // Cut where trace_msg would cut it.
+    char message[sizeof trace_msg];
+    va_list args;
+    va_start(args, notFoundFormat);
+    // va_start above sets args; the analyzer of clang 14 takes it for unset.
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+    std::vsnprintf(message, sizeof message, notFoundFormat, args);
+    va_end(args);
+    traceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, "%s", message);
+    return VPD_NOT_FOUND;
+}
+
 // Replaces the stored record of the location's key in place, or writes the record
 // behind the last whole record (over the stray bytes of a trailing partial record).
 template <typename Record>
@@ -68,88 +83,106 @@ int storeRecord(tableStream& table, const vpdTableInfo_t& info, loc_id_t loc_id,
     // The record may stand behind the unreadable part; a second copy would break one record per location.
     if (scan.readFailed) {
         traceReport(SOFTWARE_ERR, "putVPD", loc_id, __LINE__, "Failed to read the %s", info.streamName);
-        return -1;
+        return VPD_FAILED;
     }
     const std::int64_t index = match >= 0 ? match : scan.records;
     if (!table.writeRecord(index * static_cast<std::int64_t>(sizeof(Record)), vpd_data, sizeof(Record))) {
         traceReport(SOFTWARE_ERR, "putVPD", loc_id, __LINE__, "Failed to write to the %s", info.streamName);
-        return -1;
+        return VPD_FAILED;
     }
-    return 0;
+    return VPD_OK;
 }
 
 // Prints the header line and every whole record of one table.
 template <typename Record>
-void dumpTable(tableStream& table, const char* header, const char* emptyMessage)
+void dumpTable(tableStream& table, const char* header, const char* emptyReport)
 {
     std::cout << header << std::endl;
     recordText text(std::cout);
     const lookup_t found = deliverEveryMatch<Record>(
-        table, [](const Record&) { return true; },
+        table, [](const recordKeys<Record>&) { return true; },
         [&](const Record& r) {
             text.format(r);
             text.writeTo(std::cout);
             std::cout << std::endl;
         });
     if (found == TABLE_EMPTY)
-        traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "%s", emptyMessage);
+        traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "%s", emptyReport);
 }
 
 }  // namespace
 
+// What the store adds to a table's descriptor: the member that holds its stream,
+// and its record type, in the two operations that work on any table. It is the
+// library's own and no part of its ABI.
+struct __attribute__((visibility("hidden"))) vpdDB::storeTable {
+    const vpdTableInfo_t& info;
+    std::unique_ptr<tableStream> vpdDB::*stream;
+    int (*store)(tableStream& table, const vpdTableInfo_t& info, loc_id_t loc_id, const void* vpd_data);
+    void (*dump)(tableStream& table, const char* header, const char* emptyReport);
+    const char* dumpHeader;
+    const char* dumpEmptyReport;
+
+    // The three in the order of vpdTables.
+    static const storeTable tables[3];
+};
+
+const vpdDB::storeTable vpdDB::storeTable::tables[3] = {
+    {vpdTables[0], &vpdDB::chassisTbl, storeRecord<chassisVPD>, dumpTable<chassisVPD>,
+     "show chassis table:", "The switch chassis table is empty "},
+    {vpdTables[1], &vpdDB::bpaTbl, storeRecord<bpaVPD>, dumpTable<bpaVPD>,
+     "show BPA table:", "The bpa table is empty "},
+    {vpdTables[2], &vpdDB::smaTbl, storeRecord<smaVPD>, dumpTable<smaVPD>,
+     "show SMA table:", "The sma table is empty "},
+};
+
 // ---- Lifecycle ----------------------------------------------------------------
 
-vpdDB::vpdDB()
+vpdDB::vpdDB() : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(new tableStream)
 {
     gethostname(vpd_hostname, sizeof vpd_hostname);
     vpd_hostname[sizeof vpd_hostname - 1] = '\0';  // a cut host name need not end in NUL
-    // All three renames come before the first open.
-    const bool may_open[3] = {renameFiles(chassisPath), renameFiles(bpaPath), renameFiles(smaPath)};
-    openTables(true, may_open);
+    // Every table is moved aside before the first is opened; a table that stays
+    // where it is must not be opened, and the opens end at the first such table.
+    const storeTable* notMovedAside = nullptr;
+    for (const storeTable& table : storeTable::tables)
+        if (!renameFiles(table) && notMovedAside == nullptr)
+            notMovedAside = &table;
+    openTables(true, notMovedAside);
 }
 
-vpdDB::vpdDB(int /*read*/)
+vpdDB::vpdDB(int /*read*/) : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(new tableStream)
 {
     gethostname(vpd_hostname, sizeof vpd_hostname);
     vpd_hostname[sizeof vpd_hostname - 1] = '\0';
-    const bool may_open[3] = {true, true, true};
-    openTables(false, may_open);
+    openTables(false, nullptr);
 }
 
 vpdDB::~vpdDB()
 {
-    chassisTbl.close();
-    bpaTbl.close();
-    smaTbl.close();
+    for (const storeTable& table : storeTable::tables)
+        (this->*table.stream)->close();
 }
 
-// Moves a readable table to its ".old" name, once no other process is in the middle
-// of an operation on it. False when a table is there but was not moved: it must then
-// be neither opened nor emptied, or its records are lost.
-bool vpdDB::renameFiles(const char* table_name)
+// Moves one table file to its ".old" name, once no other process is in the middle
+// of an operation on it. False when the table is there but was not moved: it must
+// then be neither opened nor emptied, or its records are lost.
+bool vpdDB::renameFiles(const storeTable& table)
 {
-    char fileName[NAME_BUFFER];
-    char oldfileName[NAME_BUFFER];
-    std::snprintf(fileName, sizeof fileName, "%s", table_name);
-    std::snprintf(oldfileName, sizeof oldfileName, "%s.old", table_name);
-    return moveTableAside(fileName, oldfileName);
+    return moveTableAside(table.info.path, table.info.oldPath);
 }
 
 // Opens the tables in order switch chassis, BPA, SMA; the first that cannot be
-// opened ends the construction, and the tables after it are not tried.
-void vpdDB::openTables(bool fresh, const bool may_open[3])
+// opened, or that was not moved aside, ends the construction, and the tables
+// after it are not tried.
+void vpdDB::openTables(bool fresh, const storeTable* notMovedAside)
 {
-    struct {
-        tableStream& stream;
-        const char* path;
-        const char* name;
-    } const tables[3] = {
-        {chassisTbl, chassisPath, "chassisTbl"}, {bpaTbl, bpaPath, "bpaTbl"}, {smaTbl, smaPath, "smaTbl"}};
-    for (int i = 0; i < 3; ++i) {
-        const bool opened = may_open[i] && (fresh ? tables[i].stream.openFresh(tables[i].path)
-                                                  : tables[i].stream.openReadOnly(tables[i].path));
+    for (const storeTable& table : storeTable::tables) {
+        tableStream& stream = *(this->*table.stream);
+        const bool opened = &table != notMovedAside &&
+                            (fresh ? stream.openFresh(table.info.path) : stream.openReadOnly(table.info.path));
         if (!opened) {
-            traceReport(SOFTWARE_ERR, "vpdDB", NO_LOCATION, __LINE__, "Failed to open the %s", tables[i].name);
+            traceReport(SOFTWARE_ERR, "vpdDB", NO_LOCATION, __LINE__, "Failed to open the %s", table.info.streamName);
             throw 1;
         }
     }
@@ -160,20 +193,20 @@ void vpdDB::openTables(bool fresh, const bool may_open[3])
 int vpdDB::putVPD(loc_id_t loc_id, const void* vpd_data)
 {
     const unsigned int type = loc_id.getType();
-    if (type != SMA && type != BPA && type != CHASSIS) {
+    const storeTable* table = nullptr;
+    for (const storeTable& t : storeTable::tables)
+        if (static_cast<unsigned int>(t.info.type) == type)
+            table = &t;
+    if (table == nullptr) {
         traceReport(TRACE_NOTIFY, "putVPD", loc_id, __LINE__, "unknow type, %d\n", static_cast<int>(type));
-        return -1;
+        return VPD_FAILED;
     }
     if (vpd_data == nullptr) {
         traceReport(SOFTWARE_ERR, "putVPD", loc_id, __LINE__, "No VPD record given to store, type %d",
                     static_cast<int>(type));
-        return -1;
+        return VPD_FAILED;
     }
-    if (type == SMA)
-        return storeRecord<smaVPD>(smaTbl, *vpdTableOf(SMA_TABLE), loc_id, vpd_data);
-    if (type == BPA)
-        return storeRecord<bpaVPD>(bpaTbl, *vpdTableOf(BPA_TABLE), loc_id, vpd_data);
-    return storeRecord<chassisVPD>(chassisTbl, *vpdTableOf(CHASSIS_TABLE), loc_id, vpd_data);
+    return table->store(*(this->*table->stream), table->info, loc_id, vpd_data);
 }
 
 // ---- SMA table ----------------------------------------------------------------
@@ -187,54 +220,46 @@ int vpdDB::getCECmtms(std::list<loc_id_t>& id_list, std::list<mtms>& mtms_list)
     for (const loc_id_t& id : id_list)
         listed.insert(id);
     bool first = true;
-    const auto newCEC = [&](const smaVPD& r) {
+    const auto newCEC = [&](const smaKeys& r) {
         const bool unlisted = listed.insert(r.getLocid());
         if (!first)
             return unlisted;
         first = false;
         return true;
     };
-    const lookup_t found = deliverEveryMatch<smaVPD>(smaTbl, newCEC, [&](const smaVPD& r) {
+    const lookup_t found = deliverEveryMatch<smaVPD>(*smaTbl, newCEC, [&](const smaVPD& r) {
         id_list.push_back(r.getLocid());
         mtms_list.push_back(r.getCECmtms());
     });
+    // A table whose every CEC was listed before is no fruitless look-up.
     if (found == TABLE_EMPTY) {
         traceReport(TRACE_NOTIFY, "getCECmtms", NO_LOCATION, __LINE__, "The sma table is empty");
-        return 4;
+        return VPD_NOT_FOUND;
     }
-    return 0;
+    return VPD_OK;
 }
 
 int vpdDB::getSMAvpd(uint frame, uint cage, uint adapter, std::list<smaVPD>& vpd_list)
 {
-    const lookup_t found = deliverEveryMatch<smaVPD>(
-        smaTbl,
-        [&](const smaVPD& r) {
-            const loc_id_t id = r.getLocid();
-            return sameFrameAndCage(id, frame, cage) && chipOfAdapter(id.getChip(), adapter);
-        },
-        [&](const smaVPD& r) { vpd_list.push_back(r); });
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getSMAvpd", NO_LOCATION, __LINE__, "The sma table is empty");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getSMAvpd", NO_LOCATION, __LINE__,
-                    "The specified frame %d, cage %d is not in the smaTbl", asSigned(frame), asSigned(cage));
-        return 4;
-    }
-    return 0;
+    const auto ofAdapter = [&](const smaKeys& r) {
+        const loc_id_t id = r.getLocid();
+        return sameFrameAndCage(id, frame, cage) && chipOfAdapter(id.getChip(), adapter);
+    };
+    const lookup_t found =
+        deliverEveryMatch<smaVPD>(*smaTbl, ofAdapter, [&](const smaVPD& r) { vpd_list.push_back(r); });
+    return answer(found, "getSMAvpd", __LINE__, "The sma table is empty",
+                  "The specified frame %d, cage %d is not in the smaTbl", asSigned(frame), asSigned(cage));
 }
 
 int vpdDB::getCECtimestamp(time_t& cec_time)
 {
     struct stat file_stat;
-    if (stat(smaPath, &file_stat) != 0) {
+    if (stat(vpdTableOf(SMA_TABLE)->path, &file_stat) != 0) {
         traceReport(TRACE_NOTIFY, "getCECtimestamp", NO_LOCATION, __LINE__, "the file status is not available");
-        return -1;
+        return VPD_FAILED;
     }
     cec_time = file_stat.st_mtime;
-    return 0;
+    return VPD_OK;
 }
 
 // ---- BPA table ----------------------------------------------------------------
@@ -242,49 +267,26 @@ int vpdDB::getCECtimestamp(time_t& cec_time)
 int vpdDB::getBPAvpdNW(uint network, std::list<bpaVPD>& bpa_list)
 {
     const lookup_t found = deliverEveryMatch<bpaVPD>(
-        bpaTbl, [&](const bpaVPD& r) { return r.getLocid().getNetwork() == network; },
+        *bpaTbl, [&](const bpaKeys& r) { return r.getLocid().getNetwork() == network; },
         [&](const bpaVPD& r) { bpa_list.push_back(r); });
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getBPAvpdNW", NO_LOCATION, __LINE__, "The bpa table is empty ");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getBPAvpdNW", NO_LOCATION, __LINE__,
-                    "The specified network %d is not find in the bpaTbl", asSigned(network));
-        return 4;
-    }
-    return 0;
+    return answer(found, "getBPAvpdNW", __LINE__, "The bpa table is empty ",
+                  "The specified network %d is not find in the bpaTbl", asSigned(network));
 }
 
 int vpdDB::getBPAvpd(uint frame, uint cage, bpaVPD& bpa_vpd)
 {
     const lookup_t found = assignFirstMatch<bpaVPD>(
-        bpaTbl, [&](const bpaVPD& r) { return sameFrameAndCage(r.getLocid(), frame, cage); }, bpa_vpd);
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getBPAvpd", NO_LOCATION, __LINE__, "The bpa table is empty");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getBPAvpd", NO_LOCATION, __LINE__,
-                    "The specified frame %d, cage %d is not find in the bpaTbl", asSigned(frame), asSigned(cage));
-        return 4;
-    }
-    return 0;
+        *bpaTbl, [&](const bpaKeys& r) { return sameFrameAndCage(r.getLocid(), frame, cage); }, bpa_vpd);
+    return answer(found, "getBPAvpd", __LINE__, "The bpa table is empty",
+                  "The specified frame %d, cage %d is not find in the bpaTbl", asSigned(frame), asSigned(cage));
 }
 
 int vpdDB::getBPAvpd(mtms frame_mtms, bpaVPD& bpa_vpd)
 {
     const lookup_t found = assignFirstMatch<bpaVPD>(
-        bpaTbl, [&](const bpaVPD& r) { return r.getMtms() == frame_mtms; }, bpa_vpd);
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getBPAvpd", NO_LOCATION, __LINE__, "The bpa table is empty");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getBPAvpd", NO_LOCATION, __LINE__, "The specified mtms is not find in the bpaTbl");
-        return 4;
-    }
-    return 0;
+        *bpaTbl, [&](const bpaKeys& r) { return r.getMtms() == frame_mtms; }, bpa_vpd);
+    return answer(found, "getBPAvpd", __LINE__, "The bpa table is empty",
+                  "The specified mtms is not find in the bpaTbl");
 }
 
 // ---- Switch chassis table -----------------------------------------------------
@@ -292,104 +294,55 @@ int vpdDB::getBPAvpd(mtms frame_mtms, bpaVPD& bpa_vpd)
 int vpdDB::getSwitchvpd(uint frame, uint cage, chassisVPD& switch_vpd)
 {
     const lookup_t found = assignFirstMatch<chassisVPD>(
-        chassisTbl, [&](const chassisVPD& r) { return sameFrameAndCage(r.getLocid(), frame, cage); }, switch_vpd);
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__, "The switch chassis table is empty");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__,
-                    "The specified frame %d, cage %d is not find in the chassisTable", asSigned(frame), asSigned(cage));
-        return 4;
-    }
-    return 0;
+        *chassisTbl, [&](const chassisKeys& r) { return sameFrameAndCage(r.getLocid(), frame, cage); }, switch_vpd);
+    return answer(found, "getSwitchvpd", __LINE__, "The switch chassis table is empty",
+                  "The specified frame %d, cage %d is not find in the chassisTable", asSigned(frame), asSigned(cage));
 }
 
 int vpdDB::getSwitchvpd(uint frame, std::list<chassisVPD>& vpd_list)
 {
     const lookup_t found = deliverEveryMatch<chassisVPD>(
-        chassisTbl, [&](const chassisVPD& r) { return r.getLocid().getFrame() == frame; },
+        *chassisTbl, [&](const chassisKeys& r) { return r.getLocid().getFrame() == frame; },
         [&](const chassisVPD& r) { vpd_list.push_back(r); });
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__, "The switch chassis table is empty");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__,
-                    "The specified frame %d is not find in the chassisTable", asSigned(frame));
-        return 4;
-    }
-    return 0;
+    return answer(found, "getSwitchvpd", __LINE__, "The switch chassis table is empty",
+                  "The specified frame %d is not find in the chassisTable", asSigned(frame));
 }
 
 int vpdDB::getSwitchvpdNW(uint network, std::list<chassisVPD>& vpd_list)
 {
     const lookup_t found = deliverEveryMatch<chassisVPD>(
-        chassisTbl, [&](const chassisVPD& r) { return r.getLocid().getNetwork() == network; },
+        *chassisTbl, [&](const chassisKeys& r) { return r.getLocid().getNetwork() == network; },
         [&](const chassisVPD& r) { vpd_list.push_back(r); });
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpdNW", NO_LOCATION, __LINE__, "The switch chassis table is empty");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpdNW", NO_LOCATION, __LINE__,
-                    "The specified network %d is not find in the chassisTable", asSigned(network));
-        return 4;
-    }
-    return 0;
+    return answer(found, "getSwitchvpdNW", __LINE__, "The switch chassis table is empty",
+                  "The specified network %d is not find in the chassisTable", asSigned(network));
 }
 
 int vpdDB::getSwitchvpd(mtms sw_mtms, chassisVPD& switch_vpd)
 {
     const lookup_t found = assignFirstMatch<chassisVPD>(
-        chassisTbl, [&](const chassisVPD& r) { return r.getSWmtms() == sw_mtms; }, switch_vpd);
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__, "The switch chassis table is empty ");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getSwitchvpd", NO_LOCATION, __LINE__,
-                    "The specified switch mtms not find in the chassisTable");
-        return 4;
-    }
-    return 0;
+        *chassisTbl, [&](const chassisKeys& r) { return r.getSWmtms() == sw_mtms; }, switch_vpd);
+    return answer(found, "getSwitchvpd", __LINE__, "The switch chassis table is empty ",
+                  "The specified switch mtms not find in the chassisTable");
 }
 
 int vpdDB::getSwitchmtms(uint frame, std::list<mtms>& switch_mtms)
 {
     const lookup_t found = deliverEveryMatch<chassisVPD>(
-        chassisTbl, [&](const chassisVPD& r) { return r.getLocid().getFrame() == frame; },
+        *chassisTbl, [&](const chassisKeys& r) { return r.getLocid().getFrame() == frame; },
         [&](const chassisVPD& r) { switch_mtms.push_back(r.getSWmtms()); });
-    if (found == TABLE_EMPTY) {
-        traceReport(TRACE_NOTIFY, "getSwitchmtms", NO_LOCATION, __LINE__, "The switch chassis table is empty");
-        return 4;
-    }
-    if (found == NOT_FOUND) {
-        traceReport(TRACE_NOTIFY, "getSwitchmtms", NO_LOCATION, __LINE__,
-                    "The specified frame %d is not in the chassis table", asSigned(frame));
-        return 4;
-    }
-    return 0;
+    return answer(found, "getSwitchmtms", __LINE__, "The switch chassis table is empty",
+                  "The specified frame %d is not in the chassis table", asSigned(frame));
 }
 
 // ---- Table dump ---------------------------------------------------------------
 
 int vpdDB::showVPD(table_t table_name)
 {
-    switch (table_name) {
-    case SMA_TABLE:
-        dumpTable<smaVPD>(smaTbl, "show SMA table:", "The sma table is empty ");
-        break;
-    case CHASSIS_TABLE:
-        dumpTable<chassisVPD>(chassisTbl, "show chassis table:", "The switch chassis table is empty ");
-        break;
-    case BPA_TABLE:
-        dumpTable<bpaVPD>(bpaTbl, "show BPA table:", "The bpa table is empty ");
-        break;
-    default:
-        traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "unknown table name %d",
-                    static_cast<int>(table_name));
-        break;
-    }
-    return 0;
+    for (const storeTable& table : storeTable::tables)
+        if (table.info.table == table_name) {
+            table.dump(*(this->*table.stream), table.dumpHeader, table.dumpEmptyReport);
+            return VPD_OK;
+        }
+    traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "unknown table name %d", static_cast<int>(table_name));
+    return VPD_OK;
 }

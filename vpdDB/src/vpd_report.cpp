@@ -16,6 +16,8 @@ char trace_msg[256];
 namespace {
 // Trace takes char*; it gets copies the store owns, never string literals.
 char applicationName[] = "RTK_VPD";
+// The trace service tells the store's reports by their source file and version, so
+// these stay what the store's first release sent, whatever file sends them now.
 char sourceFile[] = "vpdDB.cpp";
 char fileVersion[] = "1.3";
 
@@ -26,6 +28,8 @@ void traceReport(unsigned int level, const char* entity, loc_id_t location, unsi
 {
     va_list args;
     va_start(args, format);
+    // va_start above sets args; the analyzer of clang 14 takes it for unset.
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     std::vsnprintf(trace_msg, sizeof trace_msg, format, args);
     va_end(args);
 
