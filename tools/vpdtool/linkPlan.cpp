@@ -60,12 +60,16 @@ loc_id_t typedLocation(const json& value, const std::string& where, dev_type_t t
 
 long long wholeNumber(const json& value, const std::string& where, long long low, long long high)
 {
-    const bool isWhole = value.is_number_integer() || value.is_number_unsigned();
-    if (!isWhole ||
-        (value.is_number_unsigned() && value.get<unsigned long long>() > static_cast<unsigned long long>(high)) ||
-        (!value.is_number_unsigned() && (value.get<long long>() < low || value.get<long long>() > high)))
-        throw inputError(where, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-    return value.get<long long>();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        if (number <= static_cast<unsigned long long>(high))
+            return static_cast<long long>(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<long long>();
+        if (number >= low && number <= high)
+            return number;
+    }
+    throw inputError(where, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
 }
 
 planLink_t planLinkFromJson(const json& entry, const std::string& where)
