@@ -13,6 +13,7 @@
 #include "benchTables.h"
 #include "fabricGraph.h"
 #include "fabricLinks.h"
+#include "fabricPicture.h"
 #include "fabricReport.h"
 #include "fabricTables.h"
 #include "linkPlan.h"
@@ -229,7 +230,7 @@ void graphDot(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-// `vpdtool report --no-picture`: the page without the laid-out picture.
+// `vpdtool report --no-picture`: the page without the picture.
 void reportHtml(benchmark::State& state)
 {
     fabric();
@@ -245,6 +246,26 @@ void reportHtml(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// `vpdtool report`: the page with its picture, laid out and drawn by the tool.
+void reportWithPicture(benchmark::State& state)
+{
+    fabric();
+    std::size_t bytes = 0, pictureBytes = 0;
+    for (auto _ : state) {
+        inventory_t read;
+        require(readFabric("report", read), "cannot read the fabric's tables");
+        const std::vector<link_t> links = joinLinks(read.sma, read.chassis);
+        const std::string svg = fabricSvg(read, links);
+        const std::string page = fabricReportHtml(read, links, svg, "");
+        pictureBytes = svg.size();
+        bytes = page.size();
+        benchmark::DoNotOptimize(page.data());
+    }
+    setCounters(state);
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["svg"] = static_cast<double>(pictureBytes);
+}
+
 }  // namespace
 
 void registerLinksBenchmarks()
@@ -255,4 +276,5 @@ void registerLinksBenchmarks()
     benchmark::RegisterBenchmark("links/expect/1000cecs", linksExpect)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("graph/dot/1000cecs", graphDot)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report/html/1000cecs", reportHtml)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("report/picture/1000cecs", reportWithPicture)->Unit(benchmark::kMillisecond);
 }

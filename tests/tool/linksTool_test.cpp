@@ -211,12 +211,26 @@ TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
     EXPECT_EQ(count(html, "<tr class=\"problem\">"), 7u);
     // The problems come before the inventory.
     EXPECT_LT(html.find("id=\"problems\""), html.find("id=\"inventory\""));
-#ifdef VPDTOOL_GRAPHVIZ
+    // The picture, drawn by the tool in every build: each link one curve by its state.
     EXPECT_NE(html.find("<div class=\"picture\">\n<svg"), std::string::npos);
-#else
-    EXPECT_NE(html.find("<p class=\"no-picture\">No picture: this vpdtool was built without"), std::string::npos);
-#endif
     EXPECT_EQ(html.find("<?xml"), std::string::npos);
+    EXPECT_EQ(count(html, ">SMA chip "), 32u);
+    EXPECT_EQ(count(html, ">riser "), 64u);
+    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-confirmed\""), 27u);
+    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-one-sided\""), 2u);
+    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-conflicting\""), 4u);
+    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-dangling\""), 1u);
+    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-other\""), 16u);  // riser to riser, once a pair
+    EXPECT_EQ(count(html, "marker-end="), 7u);
+    EXPECT_NE(html.find(">no record:</text>\n<text x=\""), std::string::npos);
+    EXPECT_NE(html.find(">chassis frame 2 cage 7 riser 7</text>"), std::string::npos);
+
+    const toolRun_t bare = runTool({"report", "--no-picture", page});
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.err, "");
+    const std::string without = fileText(page);
+    EXPECT_EQ(without.find("<svg"), std::string::npos);
+    EXPECT_NE(without.find("<p class=\"no-picture\">No picture: left out by --no-picture.</p>"), std::string::npos);
 
     const toolRun_t nowhere = runTool({"report", scratch::dataDir() + "-no-such-folder/fabric.html"});
     EXPECT_EQ(nowhere.status, 4);

@@ -1,6 +1,6 @@
-// The join of the fabric's two views of its cabling, the cabling plan, and the
-// escaping of record texts in the graph and the page, on small fabrics built in
-// memory record by record.
+// The join of the fabric's two views of its cabling, the cabling plan, the
+// report's picture, and the escaping of record texts in the graph, the picture
+// and the page, on small fabrics built in memory record by record.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "fabricGraph.h"
 #include "fabricLinks.h"
+#include "fabricPicture.h"
 #include "fabricReport.h"
 #include "linkPlan.h"
 #include "markupText.h"
@@ -327,6 +328,94 @@ TEST(linkPlanTest, missingMiswiredAndExtraAgainstTheConfirmedLinks)
               "extra     sma frame 1 cage 1 chip 3 -- chassis frame 1 cage 5 riser 3 port 4");
 }
 
+// ---- the report's picture ---------------------------------------------------------------
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+struct curve_t {
+    int fromX, toX;
+    bool arrow;
+};
+
+// The curves of one state in the picture: where each starts and ends across.
+std::vector<curve_t> curvesOf(const std::string& svg, const std::string& state)
+{
+    std::vector<curve_t> curves;
+    const std::string start = "<path class=\"vpd-link vpd-" + state + "\" d=\"M";
+    for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+        const std::size_t from = at + start.size();
+        const std::string d = svg.substr(from, svg.find('"', from) - from);  // "X1,Y1C... X2,Y2"
+        curves.push_back({std::stoi(d), std::stoi(d.substr(d.rfind(' ') + 1)),
+                          svg.compare(from + d.size(), 13, "\" marker-end=") == 0});
+    }
+    return curves;
+}
+
+TEST(fabricPictureTest, eachLinkIsOneCurveByItsStateWithAnArrowFromTheEndThatNamesTheOther)
+{
+    smallFabric f;
+    f.cable(0, 0, 1);
+    f.smaNames(1, riserAt(1, 5, 1));       // one-sided: the SMA names the riser
+    f.riserNames(2, smaAt(1, 1, 2), 3);    // one-sided: the riser names the SMA
+    f.smaNames(3, riserAt(1, 6, 15));      // dangling: no chassis in cage 6
+    f.riserNames(15, smaAt(1, 2, 0), 16);  // dangling: no SMA in cage 2
+    f.riserNames(8, loc_id_t(0, 0, ISB, 1, 5, 0), 9);
+    f.riserNames(9, riserAt(1, 5, 10), 10);  // two risers cabled to each other, named from both ends
+    f.riserNames(10, riserAt(1, 5, 9), 11);
+    inventory_t fabric;
+    fabric.sma = f.sma;
+    fabric.chassis = f.chassis;
+    const std::string svg = fabricSvg(fabric, joinLinks(f.sma, f.chassis));
+
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" ", 0), 0u);
+    EXPECT_EQ(count(svg, ">SMA chip "), 4u);
+    EXPECT_EQ(count(svg, ">riser "), 16u);
+    const std::vector<curve_t> confirmed = curvesOf(svg, "confirmed");
+    ASSERT_EQ(confirmed.size(), 1u);
+    EXPECT_FALSE(confirmed[0].arrow);
+    EXPECT_LT(confirmed[0].fromX, confirmed[0].toX);
+    // The CECs are left of the switch chassis in the first frame.
+    const std::vector<curve_t> oneSided = curvesOf(svg, "one-sided");
+    ASSERT_EQ(oneSided.size(), 2u);
+    EXPECT_TRUE(oneSided[0].arrow && oneSided[1].arrow);
+    EXPECT_EQ(oneSided[0].fromX, confirmed[0].fromX);  // from the SMA
+    EXPECT_EQ(oneSided[1].fromX, confirmed[0].toX);    // from the riser
+    EXPECT_EQ(oneSided[1].toX, confirmed[0].fromX);
+    const std::vector<curve_t> dangling = curvesOf(svg, "dangling");
+    ASSERT_EQ(dangling.size(), 2u);
+    EXPECT_EQ(count(svg, "marker-end=\"url(#vpd-arrow-dangling)\""), 2u);
+    EXPECT_EQ(count(svg, ">no record:</text>"), 2u);
+    EXPECT_NE(svg.find(">chassis frame 1 cage 6 riser 15</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">sma frame 1 cage 2 chip 0</text>"), std::string::npos);
+    EXPECT_EQ(count(svg, "<marker id=\"vpd-arrow-"), 3u);
+    // The ISB beside its riser; the two risers one curve.
+    EXPECT_NE(svg.find("class=\"vpd-aside\">ISB nwk 0 plane 0 frame 1 cage 5 chip 0</text>"), std::string::npos);
+    EXPECT_EQ(curvesOf(svg, "other").size(), 1u);
+    EXPECT_NE(svg.find("class=\"vpd-port\">16</text>"), std::string::npos);
+}
+
+TEST(fabricPictureTest, anSmasNeighbourOfAnotherTypeIsNamedBesideItAndAnEmptyFabricSaysSo)
+{
+    smallFabric f;
+    f.smaNames(3, loc_id_t(0, 0, NSB, 1, 5, 2));
+    inventory_t fabric;
+    fabric.sma = f.sma;
+    const std::string svg = fabricSvg(fabric, joinLinks(f.sma, {}));
+    EXPECT_NE(svg.find("<rect class=\"vpd-named\""), std::string::npos);
+    EXPECT_NE(svg.find(">NSB nwk 0 plane 0 frame 1 cage 5 chip 2</text>"), std::string::npos);
+    EXPECT_EQ(curvesOf(svg, "other").size(), 1u);
+
+    const std::string empty = fabricSvg(inventory_t{}, {});
+    EXPECT_NE(empty.find(">The tables hold no records.</text>"), std::string::npos);
+    EXPECT_EQ(empty.substr(empty.size() - 7), "</svg>\n");
+}
+
 // ---- texts in DOT and HTML -----------------------------------------------------
 
 TEST(markupTextTest, recordTextsBecomeLiteralsOfEachLanguage)
@@ -359,7 +448,9 @@ TEST(markupTextTest, aHostileRecordCannotBreakOutOfTheGraphOrThePage)
 
     const std::string dot = fabricDot(fabric, links);
     EXPECT_NE(dot.find("label=\"CEC cage 1\\n\\\"];x[*\\\\\\\"&amp;a\""), std::string::npos) << dot;
-    const std::string page = fabricReportHtml(fabric, links, "", "none drawn");
+    const std::string svg = fabricSvg(fabric, links);
+    EXPECT_NE(svg.find(">&quot;];x[*\\&quot;&amp;a</text>"), std::string::npos) << svg;
+    const std::string page = fabricReportHtml(fabric, links, svg, "none drawn");
     EXPECT_EQ(page.find("<script"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.find("<td>&quot;];x[label=&lt;</td>"), std::string::npos);

@@ -137,9 +137,14 @@ TEST_F(reportBrowserTest, chromiumShowsEveryRecordOfTheSampleFabricAndLogsNothin
     EXPECT_EQ(consoleLines(dom.err), "");
     EXPECT_NE(dom.out.find("<h1>Switch fabric report</h1>"), std::string::npos) << dom.out.substr(0, 2000);
     EXPECT_NE(dom.out.find("Every link between an SMA and a riser is confirmed by both ends."), std::string::npos);
-#ifdef VPDTOOL_GRAPHVIZ
+    // The picture, in every build: every link of the sample confirmed, none a problem.
     EXPECT_NE(dom.out.find("<svg"), std::string::npos);
-#endif
+    std::size_t curves = 0;
+    for (std::size_t at = dom.out.find("class=\"vpd-link vpd-confirmed\""); at != std::string::npos;
+         at = dom.out.find("class=\"vpd-link vpd-confirmed\"", at + 1))
+        ++curves;
+    EXPECT_EQ(curves, 32u);
+    EXPECT_EQ(dom.out.find("marker-end="), std::string::npos);
 
     // Every record of the sample, by its location and its serial number.
     const nlohmann::json fabric = nlohmann::json::parse(fileText(sample));

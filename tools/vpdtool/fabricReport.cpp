@@ -27,7 +27,7 @@ th { background: #eceff1; }
 .state-dangling { color: #6a1b9a; font-weight: bold; }
 .state-other { color: #757575; }
 .picture { overflow: auto; border: 1px solid #cfd8dc; padding: 0.5em; }
-.picture svg { max-width: 100%; height: auto; }
+.picture svg { display: block; }
 .legend span { margin-right: 1.5em; }
 .frame { margin-top: 1em; }
 .unit { margin-left: 1em; }
@@ -76,7 +76,7 @@ std::string fruRow(const std::string& unit, const fru_stanza& f)
     return "<tr><th>" + unit + "</th>" + fruCells(f) + "</tr>\n";
 }
 
-// The inline picture: Graphviz's SVG from its <svg element on.
+// The inline picture: the SVG from its <svg element on.
 std::string inlineSvg(const std::string& svg)
 {
     const std::size_t start = svg.find("<svg");

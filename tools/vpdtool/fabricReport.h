@@ -14,8 +14,8 @@
 
 namespace vpdtool {
 
-// svg: the picture as Graphviz renders it (its XML prologue is left out of the
-// page); empty when there is none, and then noPicture says why.
+// svg: the picture (anything before its <svg element, such as an XML prologue,
+// is left out of the page); empty when there is none, and then noPicture says why.
 std::string fabricReportHtml(const inventory_t& fabric, const std::vector<link_t>& links, const std::string& svg,
                              const std::string& noPicture);
 

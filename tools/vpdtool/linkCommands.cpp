@@ -11,6 +11,7 @@
 #include "exitStatus.h"
 #include "fabricGraph.h"
 #include "fabricLinks.h"
+#include "fabricPicture.h"
 #include "fabricReport.h"
 #include "fabricTables.h"
 #include "inventory.h"
@@ -111,12 +112,10 @@ int writeReport(const std::string& file, bool withPicture)
     if (!readFabric("report", fabric))
         return NO_STORE;
     const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
-    std::string svg, noPicture = "left out by --no-picture";
-    if (withPicture && !renderSvg(fabricDot(fabric, links), svg, noPicture))
-        std::cerr << "vpdtool: report: no picture: " << noPicture << std::endl;
+    const std::string svg = withPicture ? fabricSvg(fabric, links) : std::string();
     // Replaced whole or not at all: the name never holds a page cut short.
     std::string error;
-    if (!replaceFile(file, fabricReportHtml(fabric, links, svg, noPicture), error)) {
+    if (!replaceFile(file, fabricReportHtml(fabric, links, svg, "left out by --no-picture"), error)) {
         std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
         return OUTPUT_FAILED;
     }
