@@ -30,7 +30,7 @@ void addLinkCommands(const addCommand_t& add, linkArguments_t& arguments)
                            "by frame",
                            [&a] { return writeReport(a.file, !a.noPicture); });
     report->add_option("file", a.file, "The page to write (replaced whole)")->required()->type_name("FILE.html");
-    report->add_flag("--no-picture", a.noPicture, "Leave the picture out (a large fabric takes long to lay out)");
+    report->add_flag("--no-picture", a.noPicture, "Leave the picture out (a smaller page)");
 }
 
 }  // namespace vpdtool
