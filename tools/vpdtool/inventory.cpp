@@ -114,6 +114,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t RECORD_MEMBERS = 9;  // of a BPA record, the most of any object of a record
+
     struct level_t {
         bool isArray = false;
         std::size_t elements = 0;                // of an array, those begun so far
@@ -174,6 +176,9 @@ private:
             topIsObject = true;
         if (place != nullptr) {
             *place = std::move(empty);
+            // Room for the members of any object of a record at once, instead of growing four times.
+            if (!isArray)
+                place->get_ptr<json::object_t*>()->reserve(RECORD_MEMBERS);
             open.push_back(place);
         }
         const vpdTableInfo_t* listOf =
