@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 namespace vpdtool {
@@ -109,24 +110,34 @@ void requireObject(const json& value, const fieldPath& where)
         throw inputErrorAt(where, "must be a JSON object");
 }
 
+bool isNamed(const std::string& key, const char* name)
+{
+    return std::strcmp(key.c_str(), name) == 0;
+}
+
 // Every member of the object must be one of the known ones: a misspelt member
 // would otherwise leave its field empty without a word.
 void checkMembers(const json& value, const fieldPath& where, std::initializer_list<const char*> known)
 {
     requireObject(value, where);
-    for (auto it = value.begin(); it != value.end(); ++it) {
+    for (const auto& m : value.get_ref<const json::object_t&>()) {
         bool isKnown = false;
         for (const char* name : known)
-            isKnown = isKnown || it.key() == name;
+            isKnown = isKnown || isNamed(m.first, name);
         if (!isKnown)
-            throw inputErrorAt(fieldPath(where, it.key().c_str()), "is no member of this record");
+            throw inputErrorAt(fieldPath(where, m.first.c_str()), "is no member of this record");
     }
 }
 
+// The member of an object, or null; a record's objects have a few members, looked through in order.
 const json* member(const json& object, const char* name)
 {
-    const auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
+    if (!object.is_object())
+        return nullptr;
+    for (const auto& m : object.get_ref<const json::object_t&>())
+        if (isNamed(m.first, name))
+            return &m.second;
+    return nullptr;
 }
 
 long long wholeNumber(const json& value, const fieldPath& where, long long low, long long high)
