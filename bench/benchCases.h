@@ -12,5 +12,7 @@ void registerSqliteBenchmarks();
 void registerLoadBenchmarks();
 // The table locks beside the look-ups of a table of 1,000 records.
 void registerLockBenchmarks();
+// vpdtool links, graph and report on a fabric of 1,000 CECs.
+void registerLinksBenchmarks();
 
 #endif

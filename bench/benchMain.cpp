@@ -47,6 +47,7 @@ int main(int argc, char** argv)
     registerSqliteBenchmarks();
     registerLoadBenchmarks();
     registerLockBenchmarks();
+    registerLinksBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -4,7 +4,9 @@
 // of an object at the offsets where the file keeps each field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -276,50 +278,163 @@ TEST(textRecordTest, fieldsLieAtTheirOffsets)
     EXPECT_EQ(m.getSE(), reinterpret_cast<char*>(rawBytes(m)) + MTMS_SE.offset);
 }
 
-TEST(textRecordTest, settersCutAtCapacityLengthAndNul)
-{
-    struct Case {
-        const char* text;
-        int length;
-        const char* before;  // what the field held
-        bytes_t tm;          // all 9 bytes afterwards, terminator included
-    } const cases[] = {
-        {"9125F2A", 7, "", {'9', '1', '2', '5', 'F', '2', 'A', 0, 0}},
-        {"9125-F2AX", 9, "", {'9', '1', '2', '5', '-', 'F', '2', 'A', 0}},
-        {"9125-F2AXYZ", 100, "", {'9', '1', '2', '5', '-', 'F', '2', 'A', 0}},
-        {"9125F2A", 3, "", {'9', '1', '2', 0, 0, 0, 0, 0, 0}},
-        {"91\0"
-         "25F2A",
-         7,
-         "",
-         {'9', '1', 0, 0, 0, 0, 0, 0, 0}},
-        {"AB", 2, "12345678", {'A', 'B', 0, 0, 0, 0, 0, 0, 0}},
-        {"AB", 0, "12345678", bytes_t(9, 0)},
-        {"AB", -1, "12345678", bytes_t(9, 0)},
-        {nullptr, 5, "12345678", bytes_t(9, 0)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.tm));
-        mtms m;
-        m.setTM(c.before, static_cast<int>(std::strlen(c.before)));
-        m.setTM(c.text, c.length);
-        EXPECT_EQ(bytes_t(rawBytes(m), rawBytes(m) + 9), c.tm);
-        EXPECT_EQ(bytes_t(rawBytes(m) + 9, rawBytes(m) + 17), bytes_t(8, 0)) << "se untouched";
-    }
+namespace {
 
-    // The text-taking constructors put each text under the same rules.
-    EXPECT_EQ(scratch::bytesOf(mtms(nullptr, nullptr)), bytes_t(17, 0));
-    EXPECT_EQ(scratch::bytesOf(mtms("9125F2A*0212345")), scratch::bytesOf(mtms("9125F2A", "0212345")));
-    EXPECT_EQ(scratch::bytesOf(mtms("9125-F2A-LONG", "02123456789")), scratch::bytesOf(mtms("9125-F2A", "0212345")));
-    EXPECT_EQ(scratch::bytesOf(fru_stanza(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)),
-              bytes_t(104, 0));
+// A field's bytes after a set: the text, then NUL to the end of the field.
+bytes_t fieldOf(const std::string& text, std::size_t width)
+{
+    bytes_t field(width, 0);
+    std::copy(text.begin(), text.end(), field.begin());
+    return field;
+}
+
+// Every text setter that takes a length, on a record filled with 0x5A so that a
+// byte written outside the field, or one left of what the field held, shows.
+struct textSetter_t {
+    const char* name;
+    range_t field;  // size: the character capacity; the terminator byte follows
+    bool inMtms;
+    void (*setFru)(fru_stanza&, const char*, int);
+    void (*setMtms)(mtms&, const char*, int);
+};
+
+const textSetter_t TEXT_SETTERS[] = {
+    {"setDS", FRU_DS, false, [](fru_stanza& f, const char* t, int n) { f.setDS(t, n); }, nullptr},
+    {"setPN", FRU_PN, false, [](fru_stanza& f, const char* t, int n) { f.setPN(t, n); }, nullptr},
+    {"setEC", FRU_EC, false, [](fru_stanza& f, const char* t, int n) { f.setEC(t, n); }, nullptr},
+    {"setFN", FRU_FN, false, [](fru_stanza& f, const char* t, int n) { f.setFN(t, n); }, nullptr},
+    {"setSN", FRU_SN, false, [](fru_stanza& f, const char* t, int n) { f.setSN(t, n); }, nullptr},
+    {"setCC", FRU_CC, false, [](fru_stanza& f, const char* t, int n) { f.setCC(t, n); }, nullptr},
+    {"setYL", FRU_YL, false, [](fru_stanza& f, const char* t, int n) { f.setYL(t, n); }, nullptr},
+    {"setTM", MTMS_TM, true, nullptr, [](mtms& m, const char* t, int n) { m.setTM(t, n); }},
+    {"setSE", MTMS_SE, true, nullptr, [](mtms& m, const char* t, int n) { m.setSE(t, n); }},
+};
+
+// Applies the setter to a record whose every byte is 0x5A; returns the record's bytes.
+bytes_t afterSet(const textSetter_t& s, const char* text, int length)
+{
+    if (s.inMtms) {
+        mtms m;
+        std::memset(static_cast<void*>(&m), 0x5A, sizeof m);
+        s.setMtms(m, text, length);
+        return scratch::bytesOf(m);
+    }
+    fru_stanza f;
+    std::memset(static_cast<void*>(&f), 0x5A, sizeof f);
+    s.setFru(f, text, length);
+    return scratch::bytesOf(f);
+}
+
+}  // namespace
+
+// The texts end a readable page, so that a setter reading one byte past the
+// length or the capacity faults in every build.
+TEST(textRecordTest, everySetterKeepsToItsFieldWhateverItIsGiven)
+{
+    const std::size_t CAPACITY = SIZE_MAX;
+    const struct {
+        const char* what;
+        std::string text;  // the caller's bytes; no NUL is added
+        int length;
+        bool isNull;
+        bool sizedToField;          // instead of text and length: capacity + beyond 'Q', unterminated,
+        std::size_t beyond;         // passed with that length
+        std::size_t expectedChars;  // how many of text's bytes the field takes; CAPACITY for its capacity
+    } cases[] = {
+        {"null text", "", 5, true, false, 0, 0},
+        {"length 0", "QQQQ", 0, false, false, 0, 0},
+        {"length -1", "QQQQ", -1, false, false, 0, 0},
+        {"negative length", "QQQQ", -3, false, false, 0, 0},
+        {"INT_MIN length", "QQQQ", INT_MIN, false, false, 0, 0},
+        {"over-long terminated text", std::string(100, 'Q') + '\0', 101, false, false, 0, CAPACITY},
+        {"unterminated text of the field's capacity", "", 0, false, true, 0, CAPACITY},
+        {"unterminated text one past the capacity", "", 0, false, true, 1, CAPACITY},
+        {"unterminated text shorter than the field", "QQQ", 3, false, false, 0, 3},
+        {"length shorter than the text", "QQQQQQQQQQ", 2, false, false, 0, 2},
+        {"NUL inside the length", std::string("QQ\0QQ", 5), 5, false, false, 0, 2},
+    };
+    for (const textSetter_t& s : TEXT_SETTERS) {
+        const std::size_t capacity = s.field.size;
+        const std::size_t width = capacity + 1;
+        for (const auto& c : cases) {
+            const std::string bytes = c.sizedToField ? std::string(capacity + c.beyond, 'Q') : c.text;
+            const int length = c.sizedToField ? static_cast<int>(capacity + c.beyond) : c.length;
+            const guardedText text(bytes);
+            const bytes_t after = afterSet(s, c.isNull ? nullptr : text.get(), length);
+            const std::size_t chars = c.expectedChars == CAPACITY ? capacity : c.expectedChars;
+            EXPECT_EQ(bytes_t(after.begin() + static_cast<long>(s.field.offset),
+                              after.begin() + static_cast<long>(s.field.offset + width)),
+                      fieldOf(std::string(chars, 'Q'), width))
+                << s.name << ", " << c.what;
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                if (i < s.field.offset || i >= s.field.offset + width) {
+                    ASSERT_EQ(after[i], 0x5A) << s.name << ", " << c.what << ": byte " << i << " outside the field";
+                }
+            }
+        }
+    }
+}
+
+// The text-taking constructors put each text under the setters' rules.
+TEST(textRecordTest, fruStanzaConstructorTakesNullUnterminatedAndOverlongTexts)
+{
+    const fru_stanza empty(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(scratch::bytesOf(empty), bytes_t(FRU_SIZE, 0));
+
+    // Each text exactly its field's capacity long and with no NUL behind it.
+    const guardedText ds(std::string(30, 'd')), pn(std::string(12, 'p')), ec(std::string(12, 'e')),
+        fn(std::string(12, 'f')), sn(std::string(12, 's')), cc(std::string(4, 'c')), yl(std::string(15, 'y'));
+    const fru_stanza full(ds.get(), pn.get(), ec.get(), fn.get(), sn.get(), cc.get(), yl.get());
+    const bytes_t expected = scratch::concat({fieldOf(std::string(30, 'd'), 31), fieldOf(std::string(12, 'p'), 13),
+                                              fieldOf(std::string(12, 'e'), 13), fieldOf(std::string(12, 'f'), 13),
+                                              fieldOf(std::string(12, 's'), 13), fieldOf(std::string(4, 'c'), 5),
+                                              fieldOf(std::string(15, 'y'), 16)});
+    EXPECT_EQ(scratch::bytesOf(full), expected);
+
+    // Texts longer than their fields are cut at the capacity, the terminator byte NUL.
     fru_stanza longTexts("0123456789012345678901234567890123", "ABCDEFGHIJKLMNO", "", "", "", "CCCCCC",
                          "YYYYYYYYYYYYYYYYYYY");
     EXPECT_EQ(textOf(longTexts), "012345678901234567890123456789 ABCDEFGHIJKL    CCCC YYYYYYYYYYYYYYY");
-    EXPECT_EQ(rawBytes(longTexts)[30], 0);
-    EXPECT_EQ(rawBytes(longTexts)[43], 0);
-    EXPECT_EQ(rawBytes(longTexts)[87], 0);
-    EXPECT_EQ(rawBytes(longTexts)[103], 0);
+    EXPECT_EQ(rawBytes(longTexts)[FRU_DS.offset + FRU_DS.size], 0);
+    EXPECT_EQ(rawBytes(longTexts)[FRU_PN.offset + FRU_PN.size], 0);
+    EXPECT_EQ(rawBytes(longTexts)[FRU_CC.offset + FRU_CC.size], 0);
+    EXPECT_EQ(rawBytes(longTexts)[FRU_YL.offset + FRU_YL.size], 0);
+}
+
+TEST(textRecordTest, mtmsConstructorTakesNullUnterminatedAndOverlongTexts)
+{
+    EXPECT_EQ(scratch::bytesOf(mtms(nullptr, nullptr)), bytes_t(MTMS_SIZE, 0));
+    EXPECT_EQ(scratch::bytesOf(mtms(nullptr)), bytes_t(MTMS_SIZE, 0));
+    const guardedText tm(std::string(8, 'T')), se(std::string(7, 'S'));
+    EXPECT_EQ(scratch::bytesOf(mtms(tm.get(), se.get())),
+              scratch::concat({fieldOf(std::string(8, 'T'), 9), fieldOf(std::string(7, 'S'), 8)}));
+    EXPECT_EQ(scratch::bytesOf(mtms("9125-F2A-LONG", "02123456789")), scratch::bytesOf(mtms("9125-F2A", "0212345")));
+}
+
+// The one-text form is "type-model*serial" as the printer writes it: at most 8
+// characters, a '*', at most 7 characters, so it reads at most 16 bytes. A text
+// with no '*' among its first 9 characters is a type-model alone.
+TEST(textRecordTest, mtmsFromOneTextReadsAtMostTheLongestTextForm)
+{
+    const struct {
+        std::string text;  // no NUL is added
+        std::string tm;
+        std::string se;
+    } cases[] = {
+        {"ABCDEFGHI", "ABCDEFGH", ""},
+        {"AB*CDEFGHI", "AB", "CDEFGHI"},
+        {"ABCDEFGH*1234567", "ABCDEFGH", "1234567"},
+        {"9125F2A*0212345", "9125F2A", "0212345"},
+        {"*1234567", "", "1234567"},
+        {std::string("ABC*12\0", 7), "ABC", "12"},
+        {std::string("AB\0*1234567", 11), "AB", ""},
+        {std::string("ABCDEFGHIJ*12\0", 14), "ABCDEFGH", ""},
+    };
+    for (const auto& c : cases) {
+        const guardedText text(c.text);
+        const mtms m(text.get());
+        EXPECT_EQ(scratch::bytesOf(m), scratch::concat({fieldOf(c.tm, 9), fieldOf(c.se, 8)})) << c.text;
+    }
 }
 
 TEST(textRecordTest, printersShowThePrintablePrefix)

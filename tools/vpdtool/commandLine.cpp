@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "exitStatus.h"
+#include "linkCommandLine.h"
 #include "recordJson.h"
 #include "vpdTables.h"
 
@@ -223,6 +224,9 @@ int runCommandLine(int argc, char** argv)
         "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the "
         "\".old\" generation",
         [] { return restoreOldGeneration(); });
+
+    linkArguments_t linkArguments;
+    addLinkCommands(add, linkArguments);
 
     for (const command_t& command : commands)
         command.app->allow_extras();

@@ -1,0 +1,226 @@
+// links, graph and report end to end: the built tool run on the sample fabrics
+// in the tests' scratch data directory, which it must leave as it found it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "scratchTables.h"
+#include "toolRunner.h"
+
+namespace {
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string example(const std::string& name)
+{
+    return std::string(VPD_EXAMPLES_DIR) + "/" + name;
+}
+
+// A file of the build tree outside the data directory.
+std::string outsideFile(const std::string& name)
+{
+    return scratch::dataDir() + "-" + name;
+}
+
+std::map<std::string, bytes_t> dataDirSnapshot()
+{
+    std::map<std::string, bytes_t> files;
+    DIR* dir = opendir(scratch::dataDir().c_str());
+    if (dir == nullptr)
+        return files;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            files[name] = scratch::readFile(name);
+    }
+    closedir(dir);
+    return files;
+}
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class linksToolTest : public scratchTest {
+protected:
+    void load(const std::string& fabric)
+    {
+        const toolRun_t run = runTool({"load", example(fabric)});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+};
+
+TEST_F(linksToolTest, theSampleFabricIsFullyCabledAndItsJsonIsItsPlan)
+{
+    load("sample-fabric.json");
+    const toolRun_t text = runTool({"links"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(count(text.out, "\nconfirmed    sma "), 31u);  // the first line has no line feed before it
+    EXPECT_NE(text.out.find("\n32 links: 32 confirmed, 0 one-sided, 0 conflicting, 0 dangling; 64 neighbours of "
+                            "other types\n"),
+              std::string::npos)
+        << text.out;
+
+    const toolRun_t asJson = runTool({"links", "--json"});
+    ASSERT_EQ(asJson.status, 0) << asJson.err;
+    const nlohmann::json document = nlohmann::json::parse(asJson.out);
+    ASSERT_EQ(document["links"].size(), 96u);
+    const std::string plan = outsideFile("plan.json");
+    std::ofstream(plan) << asJson.out;
+    for (const std::string& file : {plan, example("sample-plan.json")}) {
+        const toolRun_t compared = runTool({"links", "--expect", file});
+        EXPECT_EQ(compared.status, 0) << file << "\n" << compared.out << compared.err;
+        EXPECT_EQ(compared.out, "plan: 32 links, 32 as planned, 0 missing, 0 miswired; 0 extra\n");
+    }
+}
+
+TEST_F(linksToolTest, theMiswiredFabricGivesItsGoldenListAndDiffersFromThePlan)
+{
+    load("miswired-fabric.json");
+    const toolRun_t text = runTool({"links"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, fileText(example("miswired-fabric-links.txt")));
+    EXPECT_EQ(text.err, "");
+
+    const toolRun_t compared = runTool({"links", "--expect", example("sample-plan.json")});
+    EXPECT_EQ(compared.status, 1);
+    for (const char* line :
+         {"missing   sma frame 1 cage 2 chip 6 -- chassis frame 1 cage 5 riser 7 port 8 (in the fabric: one-sided)\n",
+          "missing   sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 0 port 1 (in the fabric: conflicting)\n",
+          "missing   sma frame 2 cage 2 chip 6 -- chassis frame 2 cage 5 riser 7 port 8\n",
+          "miswired  sma frame 2 cage 2 chip 2 -- chassis frame 2 cage 5 riser 5 port 6: cabled sma frame 2 cage 2 "
+          "chip 2 -- chassis frame 2 cage 5 riser 5 port 12\n",
+          "plan: 32 links, 26 as planned, 5 missing, 1 miswired; 0 extra\n"})
+        EXPECT_NE(compared.out.find(line), std::string::npos) << line << compared.out;
+
+    const toolRun_t asJson = runTool({"links", "--expect", example("sample-plan.json"), "--json"});
+    EXPECT_EQ(asJson.status, 1);
+    const nlohmann::json findings = nlohmann::json::parse(asJson.out);
+    EXPECT_EQ(findings["missing"].size(), 5u);
+    EXPECT_EQ(findings["miswired"][0]["found"]["riser"]["port"], 12);
+    EXPECT_EQ(findings["extra"].size(), 0u);
+}
+
+TEST_F(linksToolTest, linksGraphAndReportLeaveTheTablesAsTheyWere)
+{
+    load("miswired-fabric.json");
+    const auto before = dataDirSnapshot();
+    const std::string page = outsideFile("report.html");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"links"},
+                                               {"links", "--json"},
+                                               {"links", "--expect", example("sample-plan.json")},
+                                               {"graph"},
+                                               {"graph", "--format", "svg"},
+                                               {"report", page}}) {
+        const toolRun_t run = runTool(args);
+        EXPECT_LT(run.status, 3) << args[0] << "\n" << run.err;
+    }
+    EXPECT_EQ(dataDirSnapshot(), before);
+}
+
+TEST_F(linksToolTest, aTableThatCannotBeReadOrABadPlanIsAnError)
+{
+    load("sample-fabric.json");
+    const std::string plan = outsideFile("bad-plan.json");
+    std::ofstream(plan) << "{\"links\": [{\"sma\": {}, \"riser\": {\"chassis\": {}, \"index\": 99, \"port\": 1}}]}";
+    toolRun_t run = runTool({"links", "--expect", plan});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vpdtool: links: " + plan + ": links[0].riser.index: must be a whole number from 0 to 15\n");
+    run = runTool({"links", "--expect", scratch::dataDir()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vpdtool: links: " + scratch::dataDir() + ": cannot be read\n");
+
+    ASSERT_EQ(std::remove(scratch::path(scratch::SMA_FILE).c_str()), 0);
+    ASSERT_EQ(mkdir(scratch::path(scratch::SMA_FILE).c_str(), 0755), 0);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"links"}, {"graph"}, {"report", outsideFile("unread.html")}}) {
+        run = runTool(args);
+        EXPECT_EQ(run.status, 3) << args[0];
+        EXPECT_NE(run.err.find(scratch::path(scratch::SMA_FILE)), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(std::ifstream(outsideFile("unread.html")).good());
+}
+
+TEST_F(linksToolTest, graphDrawsEveryRecordAndEveryLinkByItsState)
+{
+    load("miswired-fabric.json");
+    const toolRun_t dot = runTool({"graph"});
+    ASSERT_EQ(dot.status, 0) << dot.err;
+    EXPECT_EQ(dot.out.rfind("graph fabric {\n", 0), 0u);
+    EXPECT_EQ(count(dot.out, "subgraph cluster_frame_"), 2u);
+    EXPECT_EQ(count(dot.out, "subgraph cluster_cec_"), 4u);
+    EXPECT_EQ(count(dot.out, "subgraph cluster_chassis_"), 4u);
+    EXPECT_EQ(count(dot.out, " [label=\"SMA chip "), 32u);
+    EXPECT_EQ(count(dot.out, " [label=\"riser "), 64u);
+    EXPECT_EQ(count(dot.out, " [label=\"BPA cage "), 2u);
+    EXPECT_EQ(count(dot.out, "[class=\"confirmed\""), 27u);
+    EXPECT_EQ(count(dot.out, "[class=\"one-sided\""), 2u);
+    EXPECT_EQ(count(dot.out, "[class=\"conflicting\""), 4u);
+    EXPECT_EQ(count(dot.out, "[class=\"dangling\""), 1u);
+    EXPECT_NE(dot.out.find("riser_2_7_7 [label=\"no record:\\nchassis frame 2 cage 7 riser 7\""), std::string::npos);
+    // Two risers cabled to each other are one edge.
+    EXPECT_EQ(count(dot.out, "riser_1_5_8 -- riser_2_5_8"), 1u);
+    EXPECT_EQ(count(dot.out, "riser_2_5_8 -- riser_1_5_8"), 0u);
+
+    const toolRun_t svg = runTool({"graph", "--format", "svg"});
+#ifdef VPDTOOL_GRAPHVIZ
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    EXPECT_NE(svg.out.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.out.find("<title>sma_1_1_0&#45;&#45;riser_1_5_0</title>"), std::string::npos);
+    EXPECT_TRUE(svg.out.size() > 2 && svg.out.compare(svg.out.size() - 7, 7, "</svg>\n") == 0);
+#else
+    EXPECT_EQ(svg.status, 2);
+    EXPECT_EQ(svg.out, "");
+    EXPECT_NE(svg.err.find("built without Graphviz's library"), std::string::npos) << svg.err;
+#endif
+}
+
+TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
+{
+    load("miswired-fabric.json");
+    const std::string page = outsideFile("fabric.html");
+    std::ofstream(page) << "an old page";
+    const toolRun_t run = runTool({"report", page});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote " + page +
+                           ": 34 links: 27 confirmed, 2 one-sided, 4 conflicting, 1 dangling; 64 neighbours of other "
+                           "types\n");
+    const std::string html = fileText(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_EQ(count(html, "class=\"record sma\""), 32u);
+    EXPECT_EQ(count(html, "class=\"unit record bpa\""), 2u);
+    EXPECT_EQ(count(html, "class=\"unit record chassis\""), 4u);
+    EXPECT_EQ(count(html, "<tr class=\"problem\">"), 7u);
+    // The problems come before the inventory.
+    EXPECT_LT(html.find("id=\"problems\""), html.find("id=\"inventory\""));
+#ifdef VPDTOOL_GRAPHVIZ
+    EXPECT_NE(html.find("<div class=\"picture\">\n<svg"), std::string::npos);
+#else
+    EXPECT_NE(html.find("<p class=\"no-picture\">No picture: this vpdtool was built without"), std::string::npos);
+#endif
+    EXPECT_EQ(html.find("<?xml"), std::string::npos);
+
+    const toolRun_t nowhere = runTool({"report", scratch::dataDir() + "-no-such-folder/fabric.html"});
+    EXPECT_EQ(nowhere.status, 4);
+    EXPECT_NE(nowhere.err.find("No such file or directory"), std::string::npos) << nowhere.err;
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+// The join of the fabric's two views of its cabling, the cabling plan, and the
+// escaping of record texts in the graph and the page, on small fabrics built in
+// memory record by record.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fabricGraph.h"
+#include "fabricLinks.h"
+#include "fabricReport.h"
+#include "linkPlan.h"
+#include "markupText.h"
+
+using namespace vpdtool;
+
+namespace {
+
+const loc_id_t NOTHING;
+
+loc_id_t smaAt(unsigned int frame, unsigned int cage, unsigned int chip)
+{
+    return loc_id_t(0, 0, SMA, frame, cage, chip);
+}
+
+loc_id_t riserAt(unsigned int frame, unsigned int cage, unsigned int index)
+{
+    return loc_id_t(0, 0, RISER, frame, cage, index);
+}
+
+// A fabric of one CEC (frame 1, cage 1) and one switch chassis (frame 1, cage 5),
+// which a case cables end by end.
+struct smallFabric {
+    std::vector<smaVPD> sma;
+    std::vector<chassisVPD> chassis;
+
+    smallFabric()
+    {
+        for (unsigned int chip = 0; chip < 4; ++chip) {
+            smaVPD s;
+            s.setLocid(smaAt(1, 1, chip));
+            sma.push_back(s);
+        }
+        chassisVPD c;
+        c.setLocid(loc_id_t(0, 0, CHASSIS, 1, 5, 0));
+        for (int i = 0; i < chassisVPD::RISERS; ++i) {
+            c.setPort1(0, i);
+            c.setPort2(0, i);
+        }
+        chassis.push_back(c);
+    }
+    // The SMA chip names the riser (or anything else).
+    void smaNames(unsigned int chip, const loc_id_t& neighbour) { sma[chip].setNeighborid(neighbour); }
+    // The riser names a neighbour in its first slot, towards the port.
+    void riserNames(int index, const loc_id_t& neighbour, int port, int slot = 1)
+    {
+        if (slot == 1) {
+            chassis[0].setNeighbor1(neighbour, index);
+            chassis[0].setPort1(port, index);
+        } else {
+            chassis[0].setNeighbor2(neighbour, index);
+            chassis[0].setPort2(port, index);
+        }
+    }
+    void cable(unsigned int chip, int index, int port)
+    {
+        smaNames(chip, riserAt(1, 5, static_cast<unsigned int>(index)));
+        riserNames(index, smaAt(1, 1, chip), port);
+    }
+};
+
+// What a test expects of one link: its line as `vpdtool links` prints it.
+std::vector<std::string> lines(const std::vector<link_t>& links)
+{
+    std::vector<std::string> out;
+    for (const link_t& link : links)
+        out.push_back(linkLine(link));
+    return out;
+}
+
+}  // namespace
+
+// ---- the join ------------------------------------------------------------------
+
+TEST(linkJoinTest, eachStateFromTheEndsRecords)
+{
+    struct joinCase_t {
+        const char* name;
+        void (*cableUp)(smallFabric&);
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"both ends name each other",
+         [](smallFabric& f) { f.cable(0, 3, 4); },
+         {"confirmed    sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 3 port 4"}},
+        {"the riser names nothing",
+         [](smallFabric& f) { f.smaNames(0, riserAt(1, 5, 3)); },
+         {"one-sided    sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 3: the riser names nothing"}},
+        {"the SMA names nothing",
+         [](smallFabric& f) { f.riserNames(3, smaAt(1, 1, 2), 4); },
+         {"one-sided    sma frame 1 cage 1 chip 2 -- chassis frame 1 cage 5 riser 3 port 4: the SMA names nothing"}},
+        {"the riser names another SMA, which names nothing",
+         [](smallFabric& f) {
+             f.smaNames(0, riserAt(1, 5, 3));
+             f.riserNames(3, smaAt(1, 1, 1), 4);
+         },
+         {"one-sided    sma frame 1 cage 1 chip 1 -- chassis frame 1 cage 5 riser 3 port 4: the SMA names nothing",
+          "conflicting  sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 3: the riser names sma frame 1 "
+          "cage 1 chip 1"}},
+        {"two cables swapped at the switch: four claims, four conflicts",
+         [](smallFabric& f) {
+             f.smaNames(0, riserAt(1, 5, 0));
+             f.smaNames(1, riserAt(1, 5, 1));
+             f.riserNames(0, smaAt(1, 1, 1), 1);
+             f.riserNames(1, smaAt(1, 1, 0), 2);
+         },
+         {"conflicting  sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 0: the riser names sma frame 1 "
+          "cage 1 chip 1",
+          "conflicting  sma frame 1 cage 1 chip 1 -- chassis frame 1 cage 5 riser 1: the riser names sma frame 1 "
+          "cage 1 chip 0",
+          "conflicting  sma frame 1 cage 1 chip 1 -- chassis frame 1 cage 5 riser 0 port 1: the SMA names chassis "
+          "frame 1 cage 5 riser 1",
+          "conflicting  sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 1 port 2: the SMA names chassis "
+          "frame 1 cage 5 riser 0"}},
+        {"a riser whose slots name others besides",
+         [](smallFabric& f) {
+             f.smaNames(0, riserAt(1, 5, 8));
+             f.riserNames(8, riserAt(2, 5, 8), 9);
+             f.riserNames(8, loc_id_t(0, 0, ISB, 1, 5, 0), 17, 2);
+         },
+         {"conflicting  sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 8: the riser names chassis frame 2 "
+          "cage 5 riser 8 and ISB nwk 0 plane 0 frame 1 cage 5 chip 0",
+          "other        chassis frame 1 cage 5 riser 8 port 9 -- chassis frame 2 cage 5 riser 8",
+          "other        chassis frame 1 cage 5 riser 8 port 17 -- ISB nwk 0 plane 0 frame 1 cage 5 chip 0"}},
+        {"an SMA names a chassis that is not on file",
+         [](smallFabric& f) { f.smaNames(2, riserAt(1, 6, 15)); },
+         {"dangling     sma frame 1 cage 1 chip 2 -- chassis frame 1 cage 6 riser 15: no such switch chassis"}},
+        {"a riser names an SMA that is not on file",
+         [](smallFabric& f) { f.riserNames(15, smaAt(1, 2, 0), 16); },
+         {"dangling     sma frame 1 cage 2 chip 0 -- chassis frame 1 cage 5 riser 15 port 16: no such SMA"}},
+        {"an SMA's neighbour of another type",
+         [](smallFabric& f) { f.smaNames(3, loc_id_t(0, 0, NSB, 1, 5, 2)); },
+         {"other        sma frame 1 cage 1 chip 3 -- NSB nwk 0 plane 0 frame 1 cage 5 chip 2"}},
+        {"a riser that names its SMA in both slots is one link, on the first slot's port",
+         [](smallFabric& f) {
+             f.cable(1, 2, 3);
+             f.riserNames(2, smaAt(1, 1, 1), 7, 2);
+         },
+         {"confirmed    sma frame 1 cage 1 chip 1 -- chassis frame 1 cage 5 riser 2 port 3"}},
+        {"network and plane are no part of the join",
+         [](smallFabric& f) {
+             f.smaNames(0, loc_id_t(3, 1, RISER, 1, 5, 3));
+             f.riserNames(3, loc_id_t(2, 0, SMA, 1, 1, 0), 4);
+         },
+         {"confirmed    sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 3 port 4"}},
+    };
+    for (const joinCase_t& c : cases) {
+        smallFabric fabric;
+        c.cableUp(fabric);
+        EXPECT_EQ(lines(joinLinks(fabric.sma, fabric.chassis)), c.expected) << c.name;
+    }
+}
+
+TEST(linkJoinTest, aLocationStoredTwiceCountsWithItsFirstRecord)
+{
+    smallFabric fabric;
+    fabric.cable(0, 0, 1);
+    smaVPD second = fabric.sma[0];
+    second.setNeighborid(riserAt(1, 5, 9));  // a stale copy that the store's queries never find
+    fabric.sma.push_back(second);
+    chassisVPD stale = fabric.chassis[0];
+    stale.setNeighbor1(NOTHING, 0);
+    fabric.chassis.push_back(stale);
+
+    EXPECT_EQ(
+        lines(joinLinks(fabric.sma, fabric.chassis)),
+        std::vector<std::string>{"confirmed    sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 0 port 1"});
+}
+
+TEST(linkJoinTest, countsAndExitRuleLeaveNeighboursOfOtherTypesOut)
+{
+    smallFabric fabric;
+    fabric.cable(0, 0, 1);
+    fabric.riserNames(9, loc_id_t(0, 0, ISB, 1, 5, 1), 18);
+    linkCounts_t counts = countLinks(joinLinks(fabric.sma, fabric.chassis));
+    EXPECT_TRUE(allConfirmed(counts));
+    EXPECT_EQ(summaryLine(counts), "1 link: 1 confirmed, 0 one-sided, 0 conflicting, 0 dangling; 1 neighbour of "
+                                   "other types");
+
+    fabric.smaNames(3, riserAt(1, 5, 4));
+    counts = countLinks(joinLinks(fabric.sma, fabric.chassis));
+    EXPECT_FALSE(allConfirmed(counts));
+    EXPECT_EQ(counts.of[LINK_ONE_SIDED], 1u);
+}
+
+TEST(linkJoinTest, jsonOfALinkCarriesItsEndsAndWhoNamesWhom)
+{
+    smallFabric fabric;
+    fabric.smaNames(0, riserAt(1, 5, 3));
+    fabric.riserNames(3, smaAt(1, 1, 1), 4);
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    ASSERT_EQ(links.size(), 2u);
+    const json conflicting = linkToJson(links[1]);
+    EXPECT_EQ(conflicting["state"], "conflicting");
+    EXPECT_EQ(conflicting["sma"]["chip"], 0);
+    EXPECT_EQ(conflicting["riser"]["chassis"]["type"], "CHASSIS");
+    EXPECT_EQ(conflicting["riser"]["chassis"]["cage"], 5);
+    EXPECT_EQ(conflicting["riser"]["index"], 3);
+    EXPECT_TRUE(conflicting["riser"]["port"].is_null());
+    EXPECT_EQ(conflicting["named_by"], "sma");
+    EXPECT_EQ(conflicting["instead"][0]["chip"], 1);
+    EXPECT_EQ(linkToJson(links[0])["riser"]["port"], 4);
+}
+
+// ---- the plan ------------------------------------------------------------------
+
+namespace {
+
+std::string planOf(const std::vector<std::string>& entries)
+{
+    std::string text = "{\"links\": [";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        text += (i == 0 ? "" : ", ") + entries[i];
+    return text + "]}";
+}
+
+std::string entry(unsigned int chip, unsigned int index, int port, const std::string& extra = "")
+{
+    return "{" + extra + "\"sma\": {\"frame\": 1, \"cage\": 1, \"chip\": " + std::to_string(chip) +
+           "}, \"riser\": {\"chassis\": {\"frame\": 1, \"cage\": 5}, \"index\": " + std::to_string(index) +
+           ", \"port\": " + std::to_string(port) + "}}";
+}
+
+std::string rejection(const std::string& document)
+{
+    try {
+        planFromJson(document);
+    } catch (const inputError& e) {
+        return e.where() + ": " + e.what();
+    }
+    return "accepted";
+}
+
+}  // namespace
+
+TEST(linkPlanTest, theOutputOfAGoodFabricIsAPlan)
+{
+    smallFabric fabric;
+    fabric.cable(0, 0, 1);
+    fabric.cable(1, 1, 2);
+    fabric.riserNames(9, loc_id_t(0, 0, ISB, 1, 5, 1), 18);
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    json document;
+    for (const link_t& link : links)
+        document["links"].push_back(linkToJson(link));
+
+    const std::vector<planLink_t> plan = planFromJson(document.dump());
+    ASSERT_EQ(plan.size(), 2u);  // the neighbour of another type is no plan link
+    const planComparison_t comparison = comparePlan(plan, links);
+    EXPECT_EQ(comparison.asPlanned, 2u);
+    EXPECT_TRUE(comparison.findings.empty());
+}
+
+TEST(linkPlanTest, aBadPlanIsRejectedWithTheEntryNamed)
+{
+    const struct {
+        std::string document;
+        std::string expected;
+    } cases[] = {
+        {"[]", ": a plan is a JSON object with one member, \"links\", a list of links"},
+        {"{\"links\": [], \"extra\": 1}", ": a plan is a JSON object with one member, \"links\", a list of links"},
+        {planOf({entry(0, 0, 1, "\"state\": \"one-sided\", ")}),
+         "links[0].state: a plan holds confirmed links only, not \"one-sided\""},
+        {planOf({entry(0, 16, 1)}), "links[0].riser.index: must be a whole number from 0 to 15"},
+        {planOf({entry(0, 0, 1), entry(0, 1, 2)}),
+         "links[1].sma: sma frame 1 cage 1 chip 0 is planned in links[0] too; an SMA has one cable"},
+        {planOf({entry(0, 0, 1), entry(1, 0, 1)}),
+         "links[1].riser: chassis frame 1 cage 5 riser 0 port 1 is planned in links[0] too"},
+        {planOf({"{\"sma\": {\"type\": \"BPA\"}, \"riser\": {}}"}), "links[0].sma.type: must be SMA"},
+        {planOf({"{\"sma\": {}, \"riser\": {\"chassis\": {}, \"index\": 0}}"}), "links[0].riser.port: is missing"},
+        {planOf({"{\"sma\": {}, \"cable\": 1}"}), "links[0].cable: is no member of a plan link"},
+        {"{\"links\": [", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+                          "literal"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(rejection(c.document).find(c.expected), std::string::npos)
+            << c.document << "\n  gave: " << rejection(c.document);
+}
+
+TEST(linkPlanTest, missingMiswiredAndExtraAgainstTheConfirmedLinks)
+{
+    smallFabric fabric;
+    fabric.cable(0, 0, 1);                    // as planned
+    fabric.cable(1, 1, 5);                    // planned on port 2
+    fabric.cable(2, 7, 8);                    // planned on riser 2
+    fabric.cable(3, 3, 4);                    // riser 3 is planned for an SMA of another CEC
+    fabric.riserNames(6, smaAt(1, 1, 9), 7);  // riser 6: a claim with no record behind it
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    const std::vector<planLink_t> plan = planFromJson(
+        planOf({entry(0, 0, 1), entry(1, 1, 2), entry(2, 2, 3),
+                "{\"sma\": {\"frame\": 1, \"cage\": 2, \"chip\": 0}, \"riser\": {\"chassis\": {\"frame\": 1, "
+                "\"cage\": 5}, \"index\": 3, \"port\": 4}}",
+                entry(9, 6, 7), entry(8, 9, 10)}));
+
+    const planComparison_t comparison = comparePlan(plan, links);
+    std::vector<std::string> found;
+    for (const planFinding_t& f : comparison.findings)
+        found.push_back(planFindingLine(f));
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "missing   sma frame 1 cage 1 chip 9 -- chassis frame 1 cage 5 riser 6 port 7 (in the "
+                         "fabric: dangling)",
+                         "missing   sma frame 1 cage 1 chip 8 -- chassis frame 1 cage 5 riser 9 port 10",
+                         "miswired  sma frame 1 cage 1 chip 1 -- chassis frame 1 cage 5 riser 1 port 2: cabled sma "
+                         "frame 1 cage 1 chip 1 -- chassis frame 1 cage 5 riser 1 port 5",
+                         "miswired  sma frame 1 cage 1 chip 2 -- chassis frame 1 cage 5 riser 2 port 3: cabled sma "
+                         "frame 1 cage 1 chip 2 -- chassis frame 1 cage 5 riser 7 port 8",
+                         "miswired  sma frame 1 cage 2 chip 0 -- chassis frame 1 cage 5 riser 3 port 4: cabled sma "
+                         "frame 1 cage 1 chip 3 -- chassis frame 1 cage 5 riser 3 port 4",
+                     }));
+    EXPECT_EQ(comparison.asPlanned, 1u);
+    EXPECT_EQ(planSummaryLine(comparison), "plan: 6 links, 1 as planned, 2 missing, 3 miswired; 0 extra");
+
+    // Without the plan's entry for riser 3, the SMA cabled there is extra.
+    const std::vector<planLink_t> shorter(plan.begin(), plan.begin() + 3);
+    const planComparison_t withExtra = comparePlan(shorter, links);
+    ASSERT_FALSE(withExtra.findings.empty());
+    EXPECT_EQ(planFindingLine(withExtra.findings.back()),
+              "extra     sma frame 1 cage 1 chip 3 -- chassis frame 1 cage 5 riser 3 port 4");
+}
+
+// ---- texts in DOT and HTML -----------------------------------------------------
+
+TEST(markupTextTest, recordTextsBecomeLiteralsOfEachLanguage)
+{
+    const char field[] = "a\"b\\c&<i>'\x01\xE9";
+    const std::string shown = displayText(field, sizeof field - 1);
+    EXPECT_EQ(shown, "a\"b\\c&<i>'\xEF\xBF\xBD\xC3\xA9");
+    EXPECT_EQ(htmlEscape(shown), "a&quot;b\\c&amp;&lt;i&gt;&#39;\xEF\xBF\xBD\xC3\xA9");
+    EXPECT_EQ(dotEscape(shown), "a\\\"b\\\\c&amp;<i>'\xEF\xBF\xBD\xC3\xA9");
+    EXPECT_EQ(displayText("abcdef", 3), "abc");
+}
+
+TEST(markupTextTest, aHostileRecordCannotBreakOutOfTheGraphOrThePage)
+{
+    const std::string hostile = "\"];x[label=<b>";
+    const std::string script = "<script>alert(1)</script>";
+    inventory_t fabric;
+    smaVPD s;
+    s.setLocid(smaAt(1, 1, 0));
+    mtms serial;
+    serial.setTM("\"];x[", 5);
+    serial.setSE("\\\"&a", 4);
+    s.setCECmtms(serial);
+    fru_stanza fru;
+    fru.setDS(script.c_str(), static_cast<int>(script.size()));
+    fru.setSN(hostile.c_str(), 12);
+    s.setSmafru(fru);
+    fabric.sma.push_back(s);
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+
+    const std::string dot = fabricDot(fabric, links);
+    EXPECT_NE(dot.find("label=\"CEC cage 1\\n\\\"];x[*\\\\\\\"&amp;a\""), std::string::npos) << dot;
+    const std::string page = fabricReportHtml(fabric, links, "", "none drawn");
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("<td>&quot;];x[label=&lt;</td>"), std::string::npos);
+    EXPECT_NE(page.find("content=\"default-src 'none'; style-src 'unsafe-inline'\""), std::string::npos);
+}

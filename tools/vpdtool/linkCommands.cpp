@@ -1,0 +1,127 @@
+// links, graph and report: the cabling of the fabric, read from the three tables
+// and never written to them.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "atomicFile.h"
+#include "commands.h"
+#include "exitStatus.h"
+#include "fabricGraph.h"
+#include "fabricLinks.h"
+#include "fabricReport.h"
+#include "fabricTables.h"
+#include "inventory.h"
+#include "linkPlan.h"
+#include "svgRender.h"
+
+namespace vpdtool {
+
+namespace {
+
+bool readPlan(const std::string& file, std::string& document)
+{
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    document = content.str();
+    return !in.bad();
+}
+
+int comparePlanCommand(const std::vector<link_t>& links, const std::string& planFile, bool asJson)
+{
+    std::string document;
+    if (!readPlan(planFile, document)) {
+        std::cerr << "vpdtool: links: " << planFile << ": cannot be read" << std::endl;
+        return USAGE_ERROR;
+    }
+    std::vector<planLink_t> plan;
+    try {
+        plan = planFromJson(document);
+    } catch (const inputError& e) {
+        std::cerr << "vpdtool: links: " << planFile << ": " << (e.where().empty() ? "" : e.where() + ": ") << e.what()
+                  << std::endl;
+        return USAGE_ERROR;
+    }
+    const planComparison_t comparison = comparePlan(plan, links);
+    if (asJson) {
+        std::cout << planComparisonToJson(comparison).dump(2) << std::endl;
+    } else {
+        for (const planFinding_t& f : comparison.findings)
+            std::cout << planFindingLine(f) << "\n";
+        std::cout << planSummaryLine(comparison) << std::endl;
+    }
+    return comparison.findings.empty() ? DELIVERED : NOTHING_FOUND;
+}
+
+}  // namespace
+
+int showLinks(bool asJson, const std::string& planFile)
+{
+    inventory_t fabric;
+    if (!readFabric("links", fabric))
+        return NO_STORE;
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    if (!planFile.empty())
+        return comparePlanCommand(links, planFile, asJson);
+    const linkCounts_t counts = countLinks(links);
+    if (asJson) {
+        json document;
+        document["links"] = json::array();
+        for (const link_t& link : links)
+            document["links"].push_back(linkToJson(link));
+        std::cout << document.dump(2) << std::endl;
+    } else {
+        for (const link_t& link : links)
+            std::cout << linkLine(link) << "\n";
+        std::cout << summaryLine(counts) << std::endl;
+    }
+    return allConfirmed(counts) ? DELIVERED : NOTHING_FOUND;
+}
+
+int writeGraph(const std::string& format)
+{
+    inventory_t fabric;
+    if (!readFabric("graph", fabric))
+        return NO_STORE;
+    const std::string dot = fabricDot(fabric, joinLinks(fabric.sma, fabric.chassis));
+    if (format == "dot") {
+        std::cout << dot << std::flush;
+        return DELIVERED;
+    }
+    std::string svg, error;
+    if (!renderSvg(dot, svg, error)) {
+        std::cerr << "vpdtool: graph: " << error << std::endl;
+        return USAGE_ERROR;
+    }
+    std::cout << svg << std::flush;
+    return DELIVERED;
+}
+
+int writeReport(const std::string& file, bool withPicture)
+{
+    inventory_t fabric;
+    if (!readFabric("report", fabric))
+        return NO_STORE;
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    std::string svg, noPicture = "left out by --no-picture";
+    if (withPicture && !renderSvg(fabricDot(fabric, links), svg, noPicture))
+        std::cerr << "vpdtool: report: no picture: " << noPicture << std::endl;
+    // Replaced whole or not at all: the name never holds a page cut short.
+    std::string error;
+    if (!replaceFile(file, fabricReportHtml(fabric, links, svg, noPicture), error)) {
+        std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
+        return OUTPUT_FAILED;
+    }
+    std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
+    return DELIVERED;
+}
+
+}  // namespace vpdtool
