@@ -10,6 +10,7 @@
 //   putvpd_fill_s  a fresh store filled by one putVPD per record, each a scan;
 //   sqlite_s       SQLite in WAL mode, every record inserted in one transaction
 //                  with a unique index on the key, synced at the commit (synchronous=FULL).
+// The ratios set each of the others beside the replacement, and the tool beside SQLite.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -189,6 +190,7 @@ void runLoad(benchmark::State& state, const workload_t& w)
     setCounter(state, "sqlite_s", sqlite / runs);
     setCounter(state, "ratio_sqlite_to_replacement", sqlite / replacement);
     setCounter(state, "ratio_fill_to_replacement", fill / replacement);
+    setCounter(state, "ratio_tool_to_sqlite", tool / sqlite);
 }
 
 }  // namespace

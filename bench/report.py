@@ -261,6 +261,21 @@ def capacity(results):
     return lines
 
 
+def load_table(results):
+    """The whole store filled at once: the tool end to end beside the replacement it
+    uses, the putVPD fill and SQLite, all in the same iteration."""
+    lines = ["", "| workload | records | vpdtool load, s | replacement, s | putVPD fill, s | SQLite, s "
+             "| vpdtool / SQLite |", "|---|---|---|---|---|---|---|"]
+    names = {"sma": "80,000 SMA", "fabric": "1,000 CECs: 8,000 SMA, 1,500 BPA, 1,500 switch chassis"}
+    for (g, kind, op, n), b in sorted(results.items()):
+        if g != "load":
+            continue
+        lines.append("| {} | {:,} | {} | {} | {} | {} | x{} |".format(
+            names.get(kind, kind), n, fmt(b["tool_load_s"]), fmt(b["replacement_s"]), fmt(b["putvpd_fill_s"]),
+            fmt(b["sqlite_s"]), fmt(b["tool_load_s"] / b["sqlite_s"])))
+    return lines
+
+
 # The plotted operations of each kind: (label, group, operation).
 PLOTTED = {
     "sma": [("read(2) limit", "limit", None), ("getSMAvpd", "query", "getSMAvpd"),
@@ -350,6 +365,8 @@ def main():
     text += ["", "### Storing", ""] + store_tables(results)
     text += ["", "### How big a fabric", ""] + capacity(results)
     text += ["", "### Against SQLite", ""] + sqlite_tables(results)
+    if any(key[0] == "load" for key in results):
+        text += ["", "### Filling the whole store", ""] + load_table(results)
     text += ["", "### Memory of a scan", ""] + memory_table(results)
     text += ["", "### Reading the file other ways", ""] + reference_tables(results)
     if baseline:

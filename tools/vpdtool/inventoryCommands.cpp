@@ -1,10 +1,11 @@
 // load, export and restore: the whole store to and from one inventory document,
 // and the previous generation of the store back in place.
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "atomicFile.h"
 #include "commands.h"
@@ -23,17 +24,29 @@ bool readDocument(const std::string& file, std::string& document)
         document.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return !std::cin.bad();
     }
-    // A directory opens as a stream and reads as nothing, which would pass for an empty document.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A directory opens and reads as nothing, which would pass for an empty document.
     struct stat st;
-    if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    document = content.str();
-    return !in.bad();
+    bool readable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    // Read straight into the text, sized once from the file; a file that grows is read to its end.
+    document.assign(readable && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+    std::size_t length = 0;
+    while (readable) {
+        if (length == document.size())
+            document.resize(2 * document.size());
+        const ssize_t got = ::read(fd, &document[length], document.size() - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        readable = got >= 0;
+        if (got <= 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    document.resize(length);
+    return readable;
 }
 
 template <typename Record>

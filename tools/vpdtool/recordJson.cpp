@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 namespace vpdtool {
@@ -49,15 +50,45 @@ json textToJson(const char* field, std::size_t capacity)
     return utf8;
 }
 
+// ---- Reading JSON objects -----------------------------------------------------
+
+// Where a value stands in the document ("sma[3].sma_fru.pn"), spelt out only when
+// a message names it, so that reading a valid record builds no text.
+class fieldPath {
+public:
+    explicit fieldPath(const std::string& record) : root(&record) {}
+    fieldPath(const fieldPath& object, const char* name) : parent(&object), member(name) {}
+    fieldPath(const fieldPath& list, std::size_t element) : parent(&list), index(element) {}
+
+    std::string text() const
+    {
+        if (parent == nullptr)
+            return *root;
+        return member != nullptr ? memberPath(parent->text(), member) : elementPath(parent->text(), index);
+    }
+
+private:
+    const std::string* root = nullptr;
+    const fieldPath* parent = nullptr;
+    const char* member = nullptr;
+    std::size_t index = 0;
+};
+
+inputError inputErrorAt(const fieldPath& where, const std::string& what)
+{
+    return inputError(where.text(), what);
+}
+
 // The bytes of a JSON string: one byte per character, which must lie in U+0001 to U+00FF.
 // The parser has already checked that the string is well-formed UTF-8.
-std::string bytesOfJsonText(const std::string& utf8, const std::string& where)
+std::string bytesOfJsonText(const std::string& utf8, const fieldPath& where)
 {
     std::string bytes;
+    bytes.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead == 0)
-            throw inputError(where, "a text holds no NUL character");
+            throw inputErrorAt(where, "a text holds no NUL character");
         if (lead < 0x80) {
             bytes += static_cast<char>(lead);
             continue;
@@ -66,172 +97,226 @@ std::string bytesOfJsonText(const std::string& utf8, const std::string& where)
         const unsigned int code =
             twoBytes ? ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) : 0x100;
         if (code > 0xFF)
-            throw inputError(where, "a text holds only the characters U+0001 to U+00FF, one byte each");
+            throw inputErrorAt(where, "a text holds only the characters U+0001 to U+00FF, one byte each");
         bytes += static_cast<char>(code);
         ++i;
     }
     return bytes;
 }
 
-// ---- Reading JSON objects -----------------------------------------------------
-
-void requireObject(const json& value, const std::string& where)
+void requireObject(const json& value, const fieldPath& where)
 {
     if (!value.is_object())
-        throw inputError(where, "must be a JSON object");
+        throw inputErrorAt(where, "must be a JSON object");
+}
+
+bool isNamed(const std::string& key, const char* name)
+{
+    return std::strcmp(key.c_str(), name) == 0;
 }
 
 // Every member of the object must be one of the known ones: a misspelt member
 // would otherwise leave its field empty without a word.
-void checkMembers(const json& value, const std::string& where, std::initializer_list<const char*> known)
+void checkMembers(const json& value, const fieldPath& where, std::initializer_list<const char*> known)
 {
     requireObject(value, where);
-    for (auto it = value.begin(); it != value.end(); ++it) {
+    for (const auto& m : value.get_ref<const json::object_t&>()) {
         bool isKnown = false;
         for (const char* name : known)
-            isKnown = isKnown || it.key() == name;
+            isKnown = isKnown || isNamed(m.first, name);
         if (!isKnown)
-            throw inputError(memberPath(where, it.key()), "is no member of this record");
+            throw inputErrorAt(fieldPath(where, m.first.c_str()), "is no member of this record");
     }
 }
 
+// The member of an object, or null; a record's objects have a few members, looked through in order.
 const json* member(const json& object, const char* name)
 {
-    const auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
+    if (!object.is_object())
+        return nullptr;
+    for (const auto& m : object.get_ref<const json::object_t&>())
+        if (isNamed(m.first, name))
+            return &m.second;
+    return nullptr;
 }
 
-long long wholeNumber(const json& value, const std::string& where, long long low, long long high)
+long long wholeNumber(const json& value, const fieldPath& where, long long low, long long high)
 {
-    const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    const auto range = [&] { return "a whole number from " + std::to_string(low) + " to " + std::to_string(high); };
     if (value.is_number_unsigned()) {
         const auto number = value.get<unsigned long long>();
         if (number > static_cast<unsigned long long>(high))
-            throw inputError(where, std::to_string(number) + " is out of range: must be " + range);
+            throw inputErrorAt(where, std::to_string(number) + " is out of range: must be " + range());
         return static_cast<long long>(number);
     }
     if (value.is_number_integer()) {
         const auto number = value.get<long long>();
         if (number < low || number > high)
-            throw inputError(where, std::to_string(number) + " is out of range: must be " + range);
+            throw inputErrorAt(where, std::to_string(number) + " is out of range: must be " + range());
         return number;
     }
-    throw inputError(where, "must be " + range);
+    throw inputErrorAt(where, "must be " + range());
 }
 
-unsigned int field(const json& object, const char* name, const std::string& where, unsigned int high)
+unsigned int field(const json& object, const char* name, const fieldPath& where, unsigned int high)
 {
     const json* value = member(object, name);
     if (value == nullptr)
         return 0;
-    return static_cast<unsigned int>(wholeNumber(*value, memberPath(where, name), 0, high));
+    return static_cast<unsigned int>(wholeNumber(*value, fieldPath(where, name), 0, high));
 }
 
 // Each byte of a text as the record printers show it: they stop at the first
 // byte that is not printable ASCII, so such a text would be shown cut.
-void requirePrintable(const std::string& bytes, const std::string& where)
+void requirePrintable(const std::string& bytes, const fieldPath& where)
 {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte < 0x20 || byte > 0x7E) {
             char code[8];
             std::snprintf(code, sizeof code, "U+%04X", byte);
-            throw inputError(where, "character " + std::to_string(i + 1) + " (" + code +
-                                        ") is not printable ASCII, which the record printers would not show");
+            throw inputErrorAt(where, "character " + std::to_string(i + 1) + " (" + code +
+                                          ") is not printable ASCII, which the record printers would not show");
         }
     }
 }
 
 // The bytes of a text member, at most capacity of them; an absent member is empty.
-std::string text(const json& object, const char* name, const std::string& where, std::size_t capacity, bool verbatim)
+std::string text(const json& object, const char* name, const fieldPath& where, std::size_t capacity, bool verbatim)
 {
     const json* value = member(object, name);
     if (value == nullptr)
         return "";
-    const std::string path = memberPath(where, name);
+    const fieldPath path(where, name);
     if (!value->is_string())
-        throw inputError(path, "must be a text");
-    std::string bytes = bytesOfJsonText(value->get<std::string>(), path);
+        throw inputErrorAt(path, "must be a text");
+    const auto& utf8 = value->get_ref<const std::string&>();
+    std::string bytes = bytesOfJsonText(utf8, path);
     if (!verbatim)
         requirePrintable(bytes, path);
     if (bytes.size() > capacity)
-        throw inputError(path, "the text \"" + value->get<std::string>() + "\" has " + std::to_string(bytes.size()) +
-                                   " characters, the field holds at most " + std::to_string(capacity));
+        throw inputErrorAt(path, "the text \"" + utf8 + "\" has " + std::to_string(bytes.size()) +
+                                     " characters, the field holds at most " + std::to_string(capacity));
     return bytes;
 }
 
-unsigned int deviceType(const json& value, const std::string& where)
+unsigned int deviceType(const json& value, const fieldPath& where)
 {
     if (value.is_string()) {
-        const auto name = value.get<std::string>();
+        const auto& name = value.get_ref<const std::string&>();
         for (unsigned int type = 0; type < NAMED_TYPES; ++type)
             if (name == TYPE_NAMES[type])
                 return type;
-        throw inputError(where, "\"" + name + "\" is no device type (NSB, SMA, ISB, BPA, DCA, CHASSIS, BOARD, RISER)");
+        throw inputErrorAt(where,
+                           "\"" + name + "\" is no device type (NSB, SMA, ISB, BPA, DCA, CHASSIS, BOARD, RISER)");
     }
     return static_cast<unsigned int>(wholeNumber(value, where, 0, 15));
 }
 
-loc_id_t locationMember(const json& object, const char* name, const std::string& where)
+loc_id_t location(const json& value, const fieldPath& where)
 {
-    const json* value = member(object, name);
-    return value == nullptr ? loc_id_t() : locationFromJson(*value, memberPath(where, name));
-}
-
-fru_stanza fruMember(const json& object, const char* name, const std::string& where, bool verbatim)
-{
-    const json* value = member(object, name);
-    return value == nullptr ? fru_stanza() : fruFromJson(*value, memberPath(where, name), verbatim);
-}
-
-mtms mtmsMember(const json& object, const char* name, const std::string& where, bool verbatim)
-{
-    const json* value = member(object, name);
-    return value == nullptr ? mtms() : mtmsFromJson(*value, memberPath(where, name), verbatim);
-}
-
-// The record's own location: its type names the record's table.
-loc_id_t recordLocation(const json& object, const std::string& where, dev_type_t tableType, bool verbatim)
-{
-    const json* value = member(object, "loc_id");
-    const std::string path = memberPath(where, "loc_id");
-    loc_id_t id = value == nullptr ? loc_id_t() : locationFromJson(*value, path);
-    if (value == nullptr || member(*value, "type") == nullptr)
-        id.setType(static_cast<unsigned int>(tableType));
-    if (!verbatim && id.getType() != static_cast<unsigned int>(tableType))
-        throw inputError(memberPath(path, "type"),
-                         std::string("a record of this table has the type ") + TYPE_NAMES[tableType]);
+    checkMembers(value, where, {"network", "plane", "type", "frame", "cage", "chip"});
+    loc_id_t id;
+    id.setNetwork(field(value, "network", where, 7));
+    id.setPlane(field(value, "plane", where, 1));
+    const json* type = member(value, "type");
+    id.setType(type == nullptr ? 0 : deviceType(*type, fieldPath(where, "type")));
+    id.setFrame(field(value, "frame", where, 4095));
+    id.setCage(field(value, "cage", where, 255));
+    id.setChip(field(value, "chip", where, 15));
     return id;
 }
 
-int portMember(const json& object, const char* name, const std::string& where)
+fru_stanza fru(const json& value, const fieldPath& where, bool verbatim)
+{
+    checkMembers(value, where, {"ds", "pn", "ec", "fn", "sn", "cc", "yl"});
+    fru_stanza unit;
+    const auto set = [&](void (fru_stanza::*setter)(const char*, int), const char* name, std::size_t capacity) {
+        const std::string bytes = text(value, name, where, capacity, verbatim);
+        (unit.*setter)(bytes.c_str(), static_cast<int>(bytes.size()));
+    };
+    set(&fru_stanza::setDS, "ds", fru_stanza::DS_CAP);
+    set(&fru_stanza::setPN, "pn", fru_stanza::PN_CAP);
+    set(&fru_stanza::setEC, "ec", fru_stanza::EC_CAP);
+    set(&fru_stanza::setFN, "fn", fru_stanza::FN_CAP);
+    set(&fru_stanza::setSN, "sn", fru_stanza::SN_CAP);
+    set(&fru_stanza::setCC, "cc", fru_stanza::CC_CAP);
+    set(&fru_stanza::setYL, "yl", fru_stanza::YL_CAP);
+    return unit;
+}
+
+mtms typeModelSerial(const json& value, const fieldPath& where, bool verbatim)
+{
+    checkMembers(value, where, {"tm", "se"});
+    const std::string tm = text(value, "tm", where, mtms::TM_CAP, verbatim);
+    const std::string se = text(value, "se", where, mtms::SE_CAP, verbatim);
+    mtms m;
+    m.setTM(tm.c_str(), static_cast<int>(tm.size()));
+    m.setSE(se.c_str(), static_cast<int>(se.size()));
+    return m;
+}
+
+loc_id_t locationMember(const json& object, const char* name, const fieldPath& where)
+{
+    const json* value = member(object, name);
+    return value == nullptr ? loc_id_t() : location(*value, fieldPath(where, name));
+}
+
+fru_stanza fruMember(const json& object, const char* name, const fieldPath& where, bool verbatim)
+{
+    const json* value = member(object, name);
+    return value == nullptr ? fru_stanza() : fru(*value, fieldPath(where, name), verbatim);
+}
+
+mtms mtmsMember(const json& object, const char* name, const fieldPath& where, bool verbatim)
+{
+    const json* value = member(object, name);
+    return value == nullptr ? mtms() : typeModelSerial(*value, fieldPath(where, name), verbatim);
+}
+
+// The record's own location: its type names the record's table.
+loc_id_t recordLocation(const json& object, const fieldPath& where, dev_type_t tableType, bool verbatim)
+{
+    const json* value = member(object, "loc_id");
+    const fieldPath path(where, "loc_id");
+    loc_id_t id = value == nullptr ? loc_id_t() : location(*value, path);
+    if (value == nullptr || member(*value, "type") == nullptr)
+        id.setType(static_cast<unsigned int>(tableType));
+    if (!verbatim && id.getType() != static_cast<unsigned int>(tableType))
+        throw inputErrorAt(fieldPath(path, "type"),
+                           std::string("a record of this table has the type ") + TYPE_NAMES[tableType]);
+    return id;
+}
+
+int portMember(const json& object, const char* name, const fieldPath& where)
 {
     const json* value = member(object, name);
     if (value == nullptr)
         return 0;
-    return static_cast<int>(wholeNumber(*value, memberPath(where, name), INT32_MIN, INT32_MAX));
+    return static_cast<int>(wholeNumber(*value, fieldPath(where, name), INT32_MIN, INT32_MAX));
 }
 
 // The elements of an array member of at most `count` elements.
-const json* arrayMember(const json& object, const char* name, const std::string& where, std::size_t count)
+const json* arrayMember(const json& object, const char* name, const fieldPath& where, std::size_t count)
 {
     const json* value = member(object, name);
     if (value == nullptr)
         return nullptr;
     if (!value->is_array() || value->size() > count)
-        throw inputError(memberPath(where, name), "must be a list of at most " + std::to_string(count) + " elements");
+        throw inputErrorAt(fieldPath(where, name), "must be a list of at most " + std::to_string(count) + " elements");
     return value;
 }
 
 template <typename Setter>
-void fruArray(const json& object, const char* name, const std::string& where, std::size_t count, bool verbatim,
+void fruArray(const json& object, const char* name, const fieldPath& where, std::size_t count, bool verbatim,
               Setter set)
 {
     const json* units = arrayMember(object, name, where, count);
     if (units == nullptr)
         return;
+    const fieldPath list(where, name);
     for (std::size_t i = 0; i < units->size(); ++i)
-        set(fruFromJson((*units)[i], elementPath(memberPath(where, name), i), verbatim), static_cast<int>(i));
+        set(fru((*units)[i], fieldPath(list, i), verbatim), static_cast<int>(i));
 }
 
 }  // namespace
@@ -353,90 +438,70 @@ json toJson(const chassisVPD& sw)
 
 loc_id_t locationFromJson(const json& value, const std::string& where)
 {
-    checkMembers(value, where, {"network", "plane", "type", "frame", "cage", "chip"});
-    loc_id_t id;
-    id.setNetwork(field(value, "network", where, 7));
-    id.setPlane(field(value, "plane", where, 1));
-    const json* type = member(value, "type");
-    id.setType(type == nullptr ? 0 : deviceType(*type, memberPath(where, "type")));
-    id.setFrame(field(value, "frame", where, 4095));
-    id.setCage(field(value, "cage", where, 255));
-    id.setChip(field(value, "chip", where, 15));
-    return id;
+    return location(value, fieldPath(where));
 }
 
 fru_stanza fruFromJson(const json& value, const std::string& where, bool verbatim)
 {
-    checkMembers(value, where, {"ds", "pn", "ec", "fn", "sn", "cc", "yl"});
-    fru_stanza fru;
-    const auto set = [&](void (fru_stanza::*setter)(const char*, int), const char* name, std::size_t capacity) {
-        const std::string bytes = text(value, name, where, capacity, verbatim);
-        (fru.*setter)(bytes.c_str(), static_cast<int>(bytes.size()));
-    };
-    set(&fru_stanza::setDS, "ds", fru_stanza::DS_CAP);
-    set(&fru_stanza::setPN, "pn", fru_stanza::PN_CAP);
-    set(&fru_stanza::setEC, "ec", fru_stanza::EC_CAP);
-    set(&fru_stanza::setFN, "fn", fru_stanza::FN_CAP);
-    set(&fru_stanza::setSN, "sn", fru_stanza::SN_CAP);
-    set(&fru_stanza::setCC, "cc", fru_stanza::CC_CAP);
-    set(&fru_stanza::setYL, "yl", fru_stanza::YL_CAP);
-    return fru;
+    return fru(value, fieldPath(where), verbatim);
 }
 
 mtms mtmsFromJson(const json& value, const std::string& where, bool verbatim)
 {
-    checkMembers(value, where, {"tm", "se"});
-    const std::string tm = text(value, "tm", where, mtms::TM_CAP, verbatim);
-    const std::string se = text(value, "se", where, mtms::SE_CAP, verbatim);
-    mtms m;
-    m.setTM(tm.c_str(), static_cast<int>(tm.size()));
-    m.setSE(se.c_str(), static_cast<int>(se.size()));
-    return m;
+    return typeModelSerial(value, fieldPath(where), verbatim);
 }
 
 smaVPD smaFromJson(const json& value, const std::string& where, bool verbatim)
 {
-    checkMembers(value, where, {"loc_id", "sma_fru", "cec_mtms", "neighbor_id", "timestamp"});
+    const fieldPath record(where);
+    checkMembers(value, record, {"loc_id", "sma_fru", "cec_mtms", "neighbor_id", "timestamp"});
     smaVPD sma;
-    sma.setLocid(recordLocation(value, where, SMA, verbatim));
-    sma.setSmafru(fruMember(value, "sma_fru", where, verbatim));
-    sma.setCECmtms(mtmsMember(value, "cec_mtms", where, verbatim));
-    sma.setNeighborid(locationMember(value, "neighbor_id", where));
-    sma.setTimestamp(text(value, "timestamp", where, smaVPD::TIMESTAMP_SIZE, verbatim).c_str());
+    sma.setLocid(recordLocation(value, record, SMA, verbatim));
+    sma.setSmafru(fruMember(value, "sma_fru", record, verbatim));
+    sma.setCECmtms(mtmsMember(value, "cec_mtms", record, verbatim));
+    sma.setNeighborid(locationMember(value, "neighbor_id", record));
+    sma.setTimestamp(text(value, "timestamp", record, smaVPD::TIMESTAMP_SIZE, verbatim).c_str());
     return sma;
 }
 
 bpaVPD bpaFromJson(const json& value, const std::string& where, bool verbatim)
 {
+    const fieldPath record(where);
     checkMembers(
-        value, where,
+        value, record,
         {"loc_id", "timestamp", "frame_mtms", "bpc1_fru", "bpr1_fru", "bpd1_fru", "bpc2_fru", "bpr2_fru", "bpd2_fru"});
     bpaVPD bpa;
-    bpa.setLocid(recordLocation(value, where, BPA, verbatim));
-    bpa.setTimestamp(text(value, "timestamp", where, bpaVPD::TIMESTAMP_SIZE, verbatim).c_str());
-    bpa.setMtms(mtmsMember(value, "frame_mtms", where, verbatim));
-    bpa.setBpc1(fruMember(value, "bpc1_fru", where, verbatim));
-    fruArray(value, "bpr1_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpr1(f, i); });
-    fruArray(value, "bpd1_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpd1(f, i); });
-    bpa.setBpc2(fruMember(value, "bpc2_fru", where, verbatim));
-    fruArray(value, "bpr2_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpr2(f, i); });
-    fruArray(value, "bpd2_fru", where, bpaVPD::UNITS, verbatim, [&](const fru_stanza& f, int i) { bpa.setBpd2(f, i); });
+    bpa.setLocid(recordLocation(value, record, BPA, verbatim));
+    bpa.setTimestamp(text(value, "timestamp", record, bpaVPD::TIMESTAMP_SIZE, verbatim).c_str());
+    bpa.setMtms(mtmsMember(value, "frame_mtms", record, verbatim));
+    bpa.setBpc1(fruMember(value, "bpc1_fru", record, verbatim));
+    fruArray(value, "bpr1_fru", record, bpaVPD::UNITS, verbatim,
+             [&](const fru_stanza& f, int i) { bpa.setBpr1(f, i); });
+    fruArray(value, "bpd1_fru", record, bpaVPD::UNITS, verbatim,
+             [&](const fru_stanza& f, int i) { bpa.setBpd1(f, i); });
+    bpa.setBpc2(fruMember(value, "bpc2_fru", record, verbatim));
+    fruArray(value, "bpr2_fru", record, bpaVPD::UNITS, verbatim,
+             [&](const fru_stanza& f, int i) { bpa.setBpr2(f, i); });
+    fruArray(value, "bpd2_fru", record, bpaVPD::UNITS, verbatim,
+             [&](const fru_stanza& f, int i) { bpa.setBpd2(f, i); });
     return bpa;
 }
 
 chassisVPD chassisFromJson(const json& value, const std::string& where, bool verbatim)
 {
-    checkMembers(value, where, {"loc_id", "sw_mtms", "sw_fru", "dca1_fru", "dca2_fru", "riser", "timestamp"});
+    const fieldPath record(where);
+    checkMembers(value, record, {"loc_id", "sw_mtms", "sw_fru", "dca1_fru", "dca2_fru", "riser", "timestamp"});
     chassisVPD sw;
-    sw.setLocid(recordLocation(value, where, CHASSIS, verbatim));
-    sw.setSWmtms(mtmsMember(value, "sw_mtms", where, verbatim));
-    sw.setSWfru(fruMember(value, "sw_fru", where, verbatim));
-    sw.setDca1(fruMember(value, "dca1_fru", where, verbatim));
-    sw.setDca2(fruMember(value, "dca2_fru", where, verbatim));
-    const json* risers = arrayMember(value, "riser", where, chassisVPD::RISERS);
+    sw.setLocid(recordLocation(value, record, CHASSIS, verbatim));
+    sw.setSWmtms(mtmsMember(value, "sw_mtms", record, verbatim));
+    sw.setSWfru(fruMember(value, "sw_fru", record, verbatim));
+    sw.setDca1(fruMember(value, "dca1_fru", record, verbatim));
+    sw.setDca2(fruMember(value, "dca2_fru", record, verbatim));
+    const json* risers = arrayMember(value, "riser", record, chassisVPD::RISERS);
+    const fieldPath riserList(record, "riser");
     for (std::size_t i = 0; risers != nullptr && i < risers->size(); ++i) {
         const json& riser = (*risers)[i];
-        const std::string path = elementPath(memberPath(where, "riser"), i);
+        const fieldPath path(riserList, i);
         checkMembers(riser, path, {"nbr1", "port1", "nbr2", "port2", "riser_fru"});
         const int index = static_cast<int>(i);
         sw.setNeighbor1(locationMember(riser, "nbr1", path), index);
@@ -445,7 +510,7 @@ chassisVPD chassisFromJson(const json& value, const std::string& where, bool ver
         sw.setPort2(portMember(riser, "port2", path), index);
         sw.setRiser(fruMember(riser, "riser_fru", path, verbatim), index);
     }
-    sw.setTimestamp(text(value, "timestamp", where, chassisVPD::TIMESTAMP_SIZE, verbatim).c_str());
+    sw.setTimestamp(text(value, "timestamp", record, chassisVPD::TIMESTAMP_SIZE, verbatim).c_str());
     return sw;
 }
 
