@@ -108,8 +108,8 @@ private:
     // record type (vpdDB.cpp).
     struct storeTable;
 
-    bool renameFiles(const storeTable& table);
-    void openTables(bool fresh, const storeTable* notMovedAside);
+    VPD_PRIVATE bool renameFiles(const storeTable& table);
+    VPD_PRIVATE void openTables(bool fresh, const storeTable* notMovedAside);
 
     std::unique_ptr<tableStream> chassisTbl;
     std::unique_ptr<tableStream> bpaTbl;
