@@ -50,10 +50,10 @@ int onReadOnlyStore(Query query)
     }
 }
 
-// A library result as the tool's exit status: 0 delivered, 4 empty or not found.
+// A library result as the tool's exit status: VPD_OK delivered, anything else empty or not found.
 int statusOf(int result)
 {
-    return result == 0 ? DELIVERED : NOTHING_FOUND;
+    return result == VPD_OK ? DELIVERED : NOTHING_FOUND;
 }
 
 void printJson(const json& document)
@@ -87,8 +87,8 @@ int listQuery(const char* kind, bool asJson, Query query)
     return onReadOnlyStore([&](vpdDB& store) -> int {
         std::list<Record> found;
         const int result = query(store, found);
-        if (result == 0 || asJson)
-            printRecords(result == 0 ? found : std::list<Record>(), kind, asJson);
+        if (result == VPD_OK || asJson)
+            printRecords(result == VPD_OK ? found : std::list<Record>(), kind, asJson);
         return statusOf(result);
     });
 }
@@ -99,7 +99,7 @@ int recordQuery(const char* kind, bool asJson, Query query)
     return listQuery<Record>(kind, asJson, [&](vpdDB& store, std::list<Record>& found) {
         Record record;
         const int result = query(store, record);
-        if (result == 0)
+        if (result == VPD_OK)
             found.push_back(record);
         return result;
     });
@@ -173,7 +173,7 @@ int listCECs(bool asJson)
         const int result = store.getCECmtms(ids, serials);
         json document;
         document["cecs"] = json::array();
-        if (result != 0) {
+        if (result != VPD_OK) {
             if (asJson)
                 printJson(document);
             return statusOf(result);
@@ -253,8 +253,8 @@ int switchMtmsOfFrame(uint frame, bool asJson)
     return onReadOnlyStore([&](vpdDB& store) -> int {
         std::list<mtms> found;
         const int result = store.getSwitchmtms(frame, found);
-        if (result == 0 || asJson)
-            printMtmsList(result == 0 ? found : std::list<mtms>(), asJson);
+        if (result == VPD_OK || asJson)
+            printMtmsList(result == VPD_OK ? found : std::list<mtms>(), asJson);
         return statusOf(result);
     });
 }
@@ -263,7 +263,7 @@ int smaTimestamp(bool asJson)
 {
     return onReadOnlyStore([&](vpdDB& store) -> int {
         time_t seconds = 0;
-        if (store.getCECtimestamp(seconds) != 0) {
+        if (store.getCECtimestamp(seconds) != VPD_OK) {
             std::cerr << "vpdtool: timestamp: " << vpdTableOf(SMA_TABLE)->path << ": " << std::strerror(errno)
                       << std::endl;
             return NO_STORE;
