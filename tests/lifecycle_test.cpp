@@ -3,10 +3,8 @@
 // be opened ends the construction with one report and an int 1.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <list>
 #include <string>
@@ -65,22 +63,6 @@ int thrownByReadOnlyStore(int read)
         return thrown;
     }
     return NOTHING_THROWN;
-}
-
-std::vector<std::string> filesOfDataDir()
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(scratch::dataDir().c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct stat statOf(const std::string& file)
@@ -152,7 +134,8 @@ TEST_F(lifecycleTest, freshStoreOnAnEmptyDirectoryCreatesThreeEmptyTables)
         for (const tableFile_t& t : TABLES)
             EXPECT_EQ(scratch::readFile(t.file), bytes_t()) << t.file;
     }
-    EXPECT_EQ(filesOfDataDir(), (std::vector<std::string>{"bpa_vpd.db", "chassis_vpd.db", "sma_vpd.db"}));
+    EXPECT_EQ(scratch::namesIn(scratch::dataDir()),
+              (std::vector<std::string>{"bpa_vpd.db", "chassis_vpd.db", "sma_vpd.db"}));
     EXPECT_TRUE(trace.reports().empty());
 }
 
@@ -171,7 +154,7 @@ TEST_F(lifecycleTest, freshStoreMovesEachTableToItsOldName)
     EXPECT_EQ(scratch::readFile(oldName(scratch::SMA_FILE)), contentOf(2, 0)) << "no table, so the old copy stays";
     for (const tableFile_t& t : TABLES)
         EXPECT_EQ(scratch::readFile(t.file), bytes_t()) << t.file;
-    EXPECT_EQ(filesOfDataDir().size(), 6u);
+    EXPECT_EQ(scratch::namesIn(scratch::dataDir()).size(), 6u);
     EXPECT_TRUE(trace.reports().empty());
 }
 
@@ -261,7 +244,7 @@ TEST_F(lifecycleTest, readOnlyStoreWithoutBpaTableOpensOnlyTheChassisTable)
     EXPECT_EQ(trace.reports()[0].level, SOFTWARE_ERR);
     EXPECT_EQ(trace.reports()[0].entity, "vpdDB");
     EXPECT_EQ(trace.reports()[0].message, "Failed to open the bpaTbl");
-    EXPECT_EQ(filesOfDataDir(), (std::vector<std::string>{"chassis_vpd.db", "sma_vpd.db"}));
+    EXPECT_EQ(scratch::namesIn(scratch::dataDir()), (std::vector<std::string>{"chassis_vpd.db", "sma_vpd.db"}));
 }
 
 TEST_F(lifecycleTest, readOnlyStoreIsTheSameForEveryArgumentAndChangesNoFile)
@@ -293,7 +276,7 @@ TEST_F(lifecycleTest, readOnlyStoreIsTheSameForEveryArgumentAndChangesNoFile)
             EXPECT_EQ(scratch::readFile(TABLES[i].file), original[i]);
             EXPECT_EQ(statOf(TABLES[i].file).st_mtime, longAgo[1].tv_sec);
         }
-        EXPECT_EQ(filesOfDataDir().size(), 3u) << "no .old copy, no other file";
+        EXPECT_EQ(scratch::namesIn(scratch::dataDir()).size(), 3u) << "no .old copy, no other file";
     }
 }
 

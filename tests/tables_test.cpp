@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
-#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,25 +19,6 @@
 #include "vpdTables.h"
 
 namespace {
-
-typedef std::map<std::string, bytes_t> directory_t;
-
-// Every file of the data directory with its bytes: what a test compares to find
-// a changed table, a lost ".old" or a leftover of a replacement.
-directory_t snapshot()
-{
-    directory_t files;
-    DIR* dir = opendir(scratch::dataDir().c_str());
-    if (dir == nullptr)
-        return files;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            files[name] = scratch::readFile(name);
-    }
-    closedir(dir);
-    return files;
-}
 
 std::string fileOf(const char* path)
 {
@@ -265,7 +244,7 @@ class storeReplacementTest : public scratchTest {};
 
 // What a fresh store makes of the directory, given the records to store: the
 // generation that a commit must make exactly alike.
-directory_t freshStoreOf(const std::function<void()>& prepare, std::size_t count)
+snapshot_t freshStoreOf(const std::function<void()>& prepare, std::size_t count)
 {
     scratch::resetDataDir();
     prepare();
@@ -280,7 +259,7 @@ directory_t freshStoreOf(const std::function<void()>& prepare, std::size_t count
                     ADD_FAILURE() << "putVPD failed";
             }
     }
-    return snapshot();
+    return scratch::dataDirSnapshot();
 }
 
 TEST_F(storeReplacementTest, commitMakesTheTablesAndTheOldGenerationAsAFreshStoreDoes)
@@ -303,7 +282,7 @@ TEST_F(storeReplacementTest, commitMakesTheTablesAndTheOldGenerationAsAFreshStor
         {"records of several writes", fillStore, 120},
     };
     for (const auto& c : cases) {
-        const directory_t expected = freshStoreOf(c.prepare, c.records);
+        const snapshot_t expected = freshStoreOf(c.prepare, c.records);
         scratch::resetDataDir();
         c.prepare();
         {
@@ -312,7 +291,7 @@ TEST_F(storeReplacementTest, commitMakesTheTablesAndTheOldGenerationAsAFreshStor
             ASSERT_TRUE(replacement.commit()) << c.name << ": " << replacement.error();
             EXPECT_STREQ(replacement.error(), "");
         }
-        EXPECT_EQ(snapshot(), expected) << c.name;
+        EXPECT_EQ(scratch::dataDirSnapshot(), expected) << c.name;
     }
 }
 
@@ -334,18 +313,18 @@ TEST_F(storeReplacementTest, newTablesGetTheModeOfTheStoresTables)
 TEST_F(storeReplacementTest, withoutCommitEveryFileStaysAsItWasAndNothingIsLeft)
 {
     fillStore();
-    const directory_t before = snapshot();
+    const snapshot_t before = scratch::dataDirSnapshot();
     {
         vpdStoreReplacement replacement;
         ASSERT_TRUE(appendNewRecords(replacement, 1000));
-        EXPECT_GT(snapshot().size(), before.size());  // the new tables are on their way
+        EXPECT_GT(scratch::dataDirSnapshot().size(), before.size());  // the new tables are on their way
     }
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(scratch::dataDirSnapshot(), before);
 }
 
 TEST_F(storeReplacementTest, leftoversOfAnInterruptedReplacementAreReplacedNeverWrittenThrough)
 {
-    directory_t expected = freshStoreOf(fillStore, 2);
+    snapshot_t expected = freshStoreOf(fillStore, 2);
     expected["victim"] = bytes_t(10, 7);
     scratch::resetDataDir();
     fillStore();
@@ -362,7 +341,7 @@ TEST_F(storeReplacementTest, leftoversOfAnInterruptedReplacementAreReplacedNever
         ASSERT_TRUE(appendNewRecords(replacement));
         ASSERT_TRUE(replacement.commit()) << replacement.error();
     }
-    EXPECT_EQ(snapshot(), expected);
+    EXPECT_EQ(scratch::dataDirSnapshot(), expected);
 }
 
 // No file of this process may grow past the limit; SIGXFSZ is ignored, so a
@@ -398,7 +377,7 @@ TEST_F(storeReplacementTest, aFullDiskStopsAtTheFirstFailedWriteAndChangesNothin
     for (const table_t full : {CHASSIS_TABLE, SMA_TABLE}) {
         scratch::resetDataDir();
         fillStore();
-        const directory_t before = snapshot();
+        const snapshot_t before = scratch::dataDirSnapshot();
         const vpdTableInfo_t& table = *vpdTableOf(full);
         {
             vpdStoreReplacement replacement;
@@ -416,7 +395,7 @@ TEST_F(storeReplacementTest, aFullDiskStopsAtTheFirstFailedWriteAndChangesNothin
             EXPECT_FALSE(replacement.commit());
             EXPECT_EQ(replacement.error(), error);
         }
-        EXPECT_EQ(snapshot(), before) << table.kind;
+        EXPECT_EQ(scratch::dataDirSnapshot(), before) << table.kind;
     }
 }
 
@@ -446,7 +425,7 @@ TEST_F(storeReplacementTest, aDirectoryOrTableThatCannotBeChangedFailsBeforeAnyt
             if (protectedLinks != '1')
                 continue;  // links to another user's files are allowed here
         }
-        const directory_t before = snapshot();
+        const snapshot_t before = scratch::dataDirSnapshot();
         const std::string outcome = asNobody([] {
             vpdStoreReplacement replacement;
             if (!appendNewRecords(replacement) || !replacement.commit())
@@ -456,7 +435,7 @@ TEST_F(storeReplacementTest, aDirectoryOrTableThatCannotBeChangedFailsBeforeAnyt
         if (unprivilegedRunImpossible(outcome))
             GTEST_SKIP() << outcome;
         EXPECT_EQ(outcome, c.error) << c.name;
-        EXPECT_EQ(snapshot(), before) << c.name;
+        EXPECT_EQ(scratch::dataDirSnapshot(), before) << c.name;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "scratchTables.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -49,6 +52,38 @@ static bytes_t readPath(const std::string& name)
 bytes_t readFile(const std::string& file)
 {
     return readPath(path(file));
+}
+
+std::vector<std::string> namesIn(const std::string& directory)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+snapshot_t dataDirSnapshot()
+{
+    snapshot_t files;
+    for (const std::string& name : namesIn(dataDir()))
+        files[name] = readFile(name);
+    return files;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void writeFile(const std::string& file, const bytes_t& content)

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "traceRecorder.h"
 
 typedef std::vector<unsigned char> bytes_t;
+// Files by name, with their bytes.
+typedef std::map<std::string, bytes_t> snapshot_t;
 
 namespace scratch {
 
@@ -26,6 +29,13 @@ void resetDataDir();
 void removeDataDir();
 bool exists(const std::string& file);
 bytes_t readFile(const std::string& file);
+// The names in a directory other than "." and "..", sorted; none when it cannot be read.
+std::vector<std::string> namesIn(const std::string& directory);
+// Every file of the data directory with its bytes: what a test compares to find
+// a changed table, a lost ".old" or a leftover of a replacement.
+snapshot_t dataDirSnapshot();
+// The whole of any file, by its path; "" when it cannot be read.
+std::string fileText(const std::string& path);
 void writeFile(const std::string& file, const bytes_t& content);
 // The bytes of any object, as they would stand in a table file.
 template <typename T>

@@ -4,24 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "scratchTables.h"
 #include "toolRunner.h"
 
 namespace {
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string example(const std::string& name)
 {
@@ -32,21 +21,6 @@ std::string example(const std::string& name)
 std::string outsideFile(const std::string& name)
 {
     return scratch::dataDir() + "-" + name;
-}
-
-std::map<std::string, bytes_t> dataDirSnapshot()
-{
-    std::map<std::string, bytes_t> files;
-    DIR* dir = opendir(scratch::dataDir().c_str());
-    if (dir == nullptr)
-        return files;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            files[name] = scratch::readFile(name);
-    }
-    closedir(dir);
-    return files;
 }
 
 std::size_t count(const std::string& text, const std::string& what)
@@ -95,7 +69,7 @@ TEST_F(linksToolTest, theMiswiredFabricGivesItsGoldenListAndDiffersFromThePlan)
     load("miswired-fabric.json");
     const toolRun_t text = runTool({"links"});
     EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.out, fileText(example("miswired-fabric-links.txt")));
+    EXPECT_EQ(text.out, scratch::fileText(example("miswired-fabric-links.txt")));
     EXPECT_EQ(text.err, "");
 
     const toolRun_t compared = runTool({"links", "--expect", example("sample-plan.json")});
@@ -120,7 +94,7 @@ TEST_F(linksToolTest, theMiswiredFabricGivesItsGoldenListAndDiffersFromThePlan)
 TEST_F(linksToolTest, linksGraphAndReportLeaveTheTablesAsTheyWere)
 {
     load("miswired-fabric.json");
-    const auto before = dataDirSnapshot();
+    const auto before = scratch::dataDirSnapshot();
     const std::string page = outsideFile("report.html");
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"links"},
@@ -132,7 +106,7 @@ TEST_F(linksToolTest, linksGraphAndReportLeaveTheTablesAsTheyWere)
         const toolRun_t run = runTool(args);
         EXPECT_LT(run.status, 3) << args[0] << "\n" << run.err;
     }
-    EXPECT_EQ(dataDirSnapshot(), before);
+    EXPECT_EQ(scratch::dataDirSnapshot(), before);
 }
 
 TEST_F(linksToolTest, aTableThatCannotBeReadOrABadPlanIsAnError)
@@ -203,7 +177,7 @@ TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
     EXPECT_EQ(run.out, "wrote " + page +
                            ": 34 links: 27 confirmed, 2 one-sided, 4 conflicting, 1 dangling; 64 neighbours of other "
                            "types\n");
-    const std::string html = fileText(page);
+    const std::string html = scratch::fileText(page);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
     EXPECT_EQ(count(html, "class=\"record sma\""), 32u);
     EXPECT_EQ(count(html, "class=\"unit record bpa\""), 2u);
@@ -228,7 +202,7 @@ TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
     const toolRun_t bare = runTool({"report", "--no-picture", page});
     ASSERT_EQ(bare.status, 0) << bare.err;
     EXPECT_EQ(bare.err, "");
-    const std::string without = fileText(page);
+    const std::string without = scratch::fileText(page);
     EXPECT_EQ(without.find("<svg"), std::string::npos);
     EXPECT_NE(without.find("<p class=\"no-picture\">No picture: left out by --no-picture.</p>"), std::string::npos);
 

@@ -60,10 +60,10 @@ protected:
         vpdtoolTest::SetUp();
         newFile = inputFile("new.json", sampleText());
         ASSERT_EQ(runTool({"load", newFile}).status, 0);
-        newest = dataDirSnapshot();
+        newest = scratch::dataDirSnapshot();
         ASSERT_EQ(runTool({"load", inputFile("oldest.json", sampleStampedAt("2020-01-01 00:00:00"))}).status, 0);
         ASSERT_EQ(runTool({"load", inputFile("live.json", sampleStampedAt("2024-06-30 12:00:00"))}).status, 0);
-        before = dataDirSnapshot();
+        before = scratch::dataDirSnapshot();
         ASSERT_EQ(before.size(), 6u);
     }
 
@@ -80,7 +80,7 @@ protected:
     // tables and the files a load stages.
     std::vector<int> tableStates(const std::string& moment)
     {
-        const snapshot_t now = dataDirSnapshot();
+        const snapshot_t now = scratch::dataDirSnapshot();
         std::vector<int> states;
         for (const char* table : TABLES) {
             const bytes_t& live = now.count(table) != 0 ? now.at(table) : bytes_t();
@@ -125,7 +125,7 @@ TEST_F(loadGenerationsTest, aLoadKilledAtAnyMomentLeavesEveryTableWholeAndCheckT
 
         // Whatever the load staged and left is a finding of check, and so are tables of two generations.
         const toolRun_t check = runTool({"check"});
-        const bool leftovers = dataDirSnapshot().size() > 6;
+        const bool leftovers = scratch::dataDirSnapshot().size() > 6;
         EXPECT_EQ(check.status, leftovers ? 1 : 0) << moment << "\n" << check.out;
         EXPECT_EQ(check.out.find("left by an interrupted load: none\n") == std::string::npos, leftovers) << moment;
         const bool mixed = states.front() == 2 && states.back() != 2;
@@ -157,7 +157,7 @@ TEST_F(loadGenerationsTest, aLoadAskedToStopEndsWithEveryTableAsItWasOrFinishesI
         const std::vector<int> states = tableStates(moment);
         if (run.status == 128 + SIGTERM) {
             sawGiveUp = true;
-            EXPECT_EQ(dataDirSnapshot(), before) << moment;  // nothing staged is left either
+            EXPECT_EQ(scratch::dataDirSnapshot(), before) << moment;  // nothing staged is left either
             EXPECT_EQ(run.err, "vpdtool: load: interrupted by a signal (Terminated) before the store was replaced; "
                                "every table and its \".old\" generation are as they were\n")
                 << moment;
@@ -165,7 +165,7 @@ TEST_F(loadGenerationsTest, aLoadAskedToStopEndsWithEveryTableAsItWasOrFinishesI
         }
         ASSERT_EQ(run.status, 0) << moment << run.err;
         EXPECT_EQ(states, (std::vector<int>{2, 2, 2})) << moment;
-        EXPECT_EQ(dataDirSnapshot().size(), 6u) << moment;
+        EXPECT_EQ(scratch::dataDirSnapshot().size(), 6u) << moment;
         if (run.out.empty())  // the signal came at the last write, that of the tool's message
             continue;
         break;
@@ -203,7 +203,7 @@ TEST_F(loadGenerationsTest, aLoadOnAFullDiskSaysWhichTableAndLeavesEveryFileAsIt
         EXPECT_EQ(run.err, "vpdtool: load: the store in " + scratch::dataDir() + " is not replaced: " + c.table +
                                " table: File too large; every table and its \".old\" generation are as they were\n")
             << name;
-        EXPECT_EQ(dataDirSnapshot(), before) << name;
+        EXPECT_EQ(scratch::dataDirSnapshot(), before) << name;
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(loadGenerationsTest, aLoadIntoADirectoryTheUserCannotWriteLeavesEveryFile
     EXPECT_EQ(result, "3 vpdtool: load: the store in " + scratch::dataDir() +
                           " is not replaced: chassis table: Permission denied; every table and its \".old\" "
                           "generation are as they were\n");
-    EXPECT_EQ(dataDirSnapshot(), before);
+    EXPECT_EQ(scratch::dataDirSnapshot(), before);
 }
 
 TEST_F(loadGenerationsTest, aLoadWithATableTheUserCannotReadReplacesItWholeOrNotAtAll)
@@ -235,7 +235,7 @@ TEST_F(loadGenerationsTest, aLoadWithATableTheUserCannotReadReplacesItWholeOrNot
         EXPECT_EQ(tableStates("loaded"), (std::vector<int>{2, 2, 2}));
     } else {
         EXPECT_EQ(result, "3");
-        EXPECT_EQ(dataDirSnapshot(), before);
+        EXPECT_EQ(scratch::dataDirSnapshot(), before);
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(loadGenerationsTest, restoreSwapsTheOldGenerationBackInAndRefusesAMissing
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "restored 4 switch chassis, 2 BPA and 32 SMA records from the \".old\" generation in " +
                            scratch::dataDir() + "; the tables they replace are the \".old\" generation now\n");
-    const snapshot_t swapped = dataDirSnapshot();
+    const snapshot_t swapped = scratch::dataDirSnapshot();
     ASSERT_EQ(swapped.size(), 6u);
     for (const char* table : TABLES) {
         EXPECT_EQ(swapped.at(table), before.at(old(table))) << table;
@@ -253,7 +253,7 @@ TEST_F(loadGenerationsTest, restoreSwapsTheOldGenerationBackInAndRefusesAMissing
     }
     // A second restore is the undo of the first.
     EXPECT_EQ(runTool({"restore"}).status, 0);
-    EXPECT_EQ(dataDirSnapshot(), before);
+    EXPECT_EQ(scratch::dataDirSnapshot(), before);
 
     const struct {
         const char* name;
@@ -269,13 +269,13 @@ TEST_F(loadGenerationsTest, restoreSwapsTheOldGenerationBackInAndRefusesAMissing
             ASSERT_EQ(std::remove(scratch::path(old(scratch::BPA_FILE)).c_str()), 0);
         else
             scratch::writeFile(old(scratch::BPA_FILE), c.oldBpa);
-        const snapshot_t damaged = dataDirSnapshot();
+        const snapshot_t damaged = scratch::dataDirSnapshot();
         const toolRun_t refusal = runTool({"restore"});
         EXPECT_EQ(refusal.status, 3) << c.name;
         EXPECT_EQ(refusal.err, "vpdtool: restore: " + scratch::path(old(scratch::BPA_FILE)) + ": " + c.reason +
                                    "; nothing is restored, every table is as it was\n")
             << c.name;
-        EXPECT_EQ(dataDirSnapshot(), damaged) << c.name;
+        EXPECT_EQ(scratch::dataDirSnapshot(), damaged) << c.name;
     }
 }
 

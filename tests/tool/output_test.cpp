@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -15,22 +14,6 @@ namespace {
 const std::string NO_SPACE = "vpdtool: standard output: No space left on device; the output is not complete\n";
 const std::string BROKEN_PIPE = "vpdtool: standard output: Broken pipe; the output is not complete\n";
 
-// The names in the directory of a path, other than "." and "..".
-std::vector<std::string> namesIn(const std::string& directory)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(directory.c_str());
-    if (dir == nullptr)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    return names;
-}
-
 bool endsWith(const std::string& text, const std::string& end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -40,7 +23,7 @@ std::string outputDir()
 {
     const std::string dir = scratch::dataDir() + "-out";
     mkdir(dir.c_str(), 0755);
-    for (const std::string& name : namesIn(dir))
+    for (const std::string& name : scratch::namesIn(dir))
         std::remove((dir + "/" + name).c_str());
     return dir;
 }
@@ -111,8 +94,8 @@ TEST_F(vpdtoolTest, exportToAFileWritesTheWholeDocumentAndNothingElse)
     const toolRun_t run = runTool({"export", "-o", file});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(fileText(file), sampleText());
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"fabric.json"});
+    EXPECT_EQ(scratch::fileText(file), sampleText());
+    EXPECT_EQ(scratch::namesIn(dir), std::vector<std::string>{"fabric.json"});
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);  // as a new file under the tests' umask of 022
@@ -134,8 +117,8 @@ TEST_F(vpdtoolTest, aFailedExportToAFileLeavesThePreviousBackupWhole)
     EXPECT_EQ(full.status, 4);
     EXPECT_EQ(full.err.rfind("vpdtool: export: cannot write " + dir + "/.fabric.json.", 0), 0u) << full.err;
     EXPECT_TRUE(endsWith(full.err, ": File too large; " + file + " is left as it was\n")) << full.err;
-    EXPECT_EQ(fileText(file), previous);
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"fabric.json"});
+    EXPECT_EQ(scratch::fileText(file), previous);
+    EXPECT_EQ(scratch::namesIn(dir), std::vector<std::string>{"fabric.json"});
 
     const toolRun_t missing = runTool({"export", "-o", dir + "/no/such/dir/fabric.json"});
     EXPECT_EQ(missing.status, 4);
@@ -148,7 +131,7 @@ TEST_F(vpdtoolTest, aFailedExportToAFileLeavesThePreviousBackupWhole)
     EXPECT_EQ(onDirectory.status, 4);
     EXPECT_NE(onDirectory.err.find("Is a directory; " + dir + " is left as it was\n"), std::string::npos)
         << onDirectory.err;
-    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"fabric.json"});
+    EXPECT_EQ(scratch::namesIn(dir), std::vector<std::string>{"fabric.json"});
 }
 
 }  // namespace

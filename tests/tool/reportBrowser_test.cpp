@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -23,14 +22,6 @@
 extern char** environ;
 
 namespace {
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool isExecutable(const std::string& path)
 {
@@ -101,7 +92,8 @@ browserRun_t runBrowser(const std::string& chromium, const std::string& base, co
         waitpid(pid, &status, 0);
     const std::string remove = std::string("rm -rf ") + profile;
     EXPECT_EQ(std::system(remove.c_str()), 0);
-    return {spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, fileText(outFile), fileText(errFile)};
+    return {spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, scratch::fileText(outFile),
+            scratch::fileText(errFile)};
 }
 
 // What the browser logged of the page: every console message, of any level.
@@ -147,7 +139,7 @@ TEST_F(reportBrowserTest, chromiumShowsEveryRecordOfTheSampleFabricAndLogsNothin
     EXPECT_EQ(dom.out.find("marker-end="), std::string::npos);
 
     // Every record of the sample, by its location and its serial number.
-    const nlohmann::json fabric = nlohmann::json::parse(fileText(sample));
+    const nlohmann::json fabric = nlohmann::json::parse(scratch::fileText(sample));
     const auto place = [](const nlohmann::json& loc, bool withChip) {
         return std::to_string(loc["frame"].get<int>()) + "-" + std::to_string(loc["cage"].get<int>()) +
                (withChip ? "-" + std::to_string(loc["chip"].get<int>()) : "");
@@ -177,7 +169,7 @@ TEST_F(reportBrowserTest, chromiumShowsEveryRecordOfTheSampleFabricAndLogsNothin
                                          {"--window-size=1400,2400", "--screenshot=" + screenshot, "file://" + page});
     ASSERT_EQ(shot.status, 0) << shot.err;
     EXPECT_EQ(consoleLines(shot.err), "");
-    const std::string png = fileText(screenshot);
+    const std::string png = scratch::fileText(screenshot);
     ASSERT_GT(png.size(), 10000u) << screenshot;
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     std::cout << "screenshot: " << screenshot << std::endl;

@@ -1,9 +1,8 @@
-// What the tests of vpdtool share: the data directory as a whole, documents
-// written beside it, and a fixture that loads the sample fabric.
+// What the tests of vpdtool share: the sample's text, documents written beside
+// the data directory, and a fixture that loads the sample fabric.
 #ifndef TOOLFIXTURE_H
 #define TOOLFIXTURE_H
 
-#include <map>
 #include <string>
 
 #include "scratchTables.h"
@@ -13,11 +12,6 @@
 #error "VPD_SAMPLE_FABRIC, the sample inventory, is set by the build"
 #endif
 
-// Every file of the data directory with its bytes, by name.
-typedef std::map<std::string, bytes_t> snapshot_t;
-snapshot_t dataDirSnapshot();
-
-std::string fileText(const std::string& path);
 std::string sampleText();
 
 // Writes a document into the build tree, outside the data directory, and returns its path.

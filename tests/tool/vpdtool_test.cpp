@@ -170,10 +170,10 @@ TEST_F(vpdtoolTest, loadMovesThePreviousTablesToTheOldGeneration)
     scratch::writeFile(scratch::SMA_FILE, old);
     loadSample();
     EXPECT_EQ(scratch::readFile(std::string(scratch::SMA_FILE) + ".old"), old);
-    const snapshot_t first = dataDirSnapshot();
+    const snapshot_t first = scratch::dataDirSnapshot();
 
     loadSample();
-    const snapshot_t second = dataDirSnapshot();
+    const snapshot_t second = scratch::dataDirSnapshot();
     for (const char* file : {scratch::SMA_FILE, scratch::BPA_FILE, scratch::CHASSIS_FILE}) {
         EXPECT_EQ(second.at(std::string(file) + ".old"), first.at(file)) << file;
         EXPECT_EQ(second.at(file), first.at(file)) << file;
@@ -471,7 +471,7 @@ TEST_F(vpdtoolTest, everySubcommandHasHelp)
 TEST_F(vpdtoolTest, usageErrorsExitTwoAndTouchNothing)
 {
     loadSample();
-    const snapshot_t before = dataDirSnapshot();
+    const snapshot_t before = scratch::dataDirSnapshot();
     const struct {
         std::vector<std::string> args;
         std::string message;  // the first line on standard error
@@ -506,7 +506,7 @@ TEST_F(vpdtoolTest, usageErrorsExitTwoAndTouchNothing)
         EXPECT_EQ(run.err.rfind("vpdtool: " + c.message, 0), 0u) << name << "\n" << run.err;
         EXPECT_TRUE(endsWith(run.err, "\nRun 'vpdtool --help' for the subcommands.\n")) << name << "\n" << run.err;
     }
-    EXPECT_EQ(dataDirSnapshot(), before);
+    EXPECT_EQ(scratch::dataDirSnapshot(), before);
 }
 
 TEST_F(vpdtoolTest, versionIsPrintedByBothItsOptions)
@@ -570,7 +570,7 @@ TEST_F(vpdtoolTest, aStoreThatCannotBeOpenedExitsThreeAndSaysWhichTableAndWhy)
 TEST_F(vpdtoolTest, exportPrintsTheLoadedInventoryAndLoadsBackToTheSameBytes)
 {
     loadSample();
-    const snapshot_t loaded = dataDirSnapshot();
+    const snapshot_t loaded = scratch::dataDirSnapshot();
     const toolRun_t exported = runTool({"export"});
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(exported.out, sampleText());
@@ -602,7 +602,7 @@ TEST_F(vpdtoolTest, exportKeepsEveryByteOfTextsWrittenByTheLibrary)
         sw.setNeighbor1(loc_id_t(0, 0, 12, 1, 1, 1), 3);  // a type with no name
         ASSERT_EQ(store.putVPD(at, &sw), 0);
     }
-    const snapshot_t stored = dataDirSnapshot();
+    const snapshot_t stored = scratch::dataDirSnapshot();
     const toolRun_t exported = runTool({"export"});
     // Texts that the printers cannot show make the backup one that load takes only verbatim.
     EXPECT_EQ(exported.status, 1) << exported.err;
@@ -621,7 +621,7 @@ TEST_F(vpdtoolTest, exportKeepsEveryByteOfTextsWrittenByTheLibrary)
     EXPECT_EQ(strict.status, 2);
     EXPECT_EQ(strict.err, "vpdtool: load: -: sma[0].sma_fru.ds: character 4 (U+00E9) is not printable ASCII, which "
                           "the record printers would not show\n");
-    EXPECT_EQ(dataDirSnapshot(), stored);
+    EXPECT_EQ(scratch::dataDirSnapshot(), stored);
     ASSERT_EQ(runTool({"load", "--verbatim", "-"}, fromStdin).status, 0);
     for (const char* file : {scratch::SMA_FILE, scratch::BPA_FILE, scratch::CHASSIS_FILE})
         EXPECT_EQ(scratch::readFile(file), stored.at(file)) << file;
@@ -654,7 +654,7 @@ TEST_F(vpdtoolTest, anExportOfRepeatedLocationsAndWrongTypesWarnsAndLoadsBackOnl
                        scratch::concat({scratch::bytesOf(a), scratch::bytesOf(b), scratch::bytesOf(c)}));
     scratch::writeFile(scratch::BPA_FILE, bytes_t());
     scratch::writeFile(scratch::CHASSIS_FILE, bytes_t());
-    const snapshot_t stored = dataDirSnapshot();
+    const snapshot_t stored = scratch::dataDirSnapshot();
 
     const toolRun_t exported = runTool({"export"});
     EXPECT_EQ(exported.status, 1);
@@ -670,7 +670,7 @@ TEST_F(vpdtoolTest, anExportOfRepeatedLocationsAndWrongTypesWarnsAndLoadsBackOnl
     const toolRun_t strict = runTool({"load", "-"}, fromStdin);
     EXPECT_EQ(strict.status, 2);
     EXPECT_EQ(strict.err, "vpdtool: load: -: sma[1].loc_id.type: a record of this table has the type SMA\n");
-    EXPECT_EQ(dataDirSnapshot(), stored);
+    EXPECT_EQ(scratch::dataDirSnapshot(), stored);
 
     const toolRun_t verbatim = runTool({"load", "--verbatim", "-"}, fromStdin);
     EXPECT_EQ(verbatim.status, 0) << verbatim.err;
@@ -753,7 +753,7 @@ TEST_F(vpdtoolTest, aRejectedInventoryNamesTheRecordAndFieldAndLeavesTheStoreAsI
 
     loadSample();
     loadSample();  // so that the ".old" generation exists too
-    const snapshot_t before = dataDirSnapshot();
+    const snapshot_t before = scratch::dataDirSnapshot();
     for (const auto& c : cases) {
         const std::string file = inputFile("bad.json", c.document);
         const toolRun_t run = runTool({"load", file});
@@ -762,14 +762,14 @@ TEST_F(vpdtoolTest, aRejectedInventoryNamesTheRecordAndFieldAndLeavesTheStoreAsI
         const std::string prefix = "vpdtool: load: " + file + ": ";
         EXPECT_EQ(run.err.rfind(prefix + c.message, 0), 0u) << c.name << "\n" << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << "\n" << run.err;
-        EXPECT_EQ(dataDirSnapshot(), before) << c.name;
+        EXPECT_EQ(scratch::dataDirSnapshot(), before) << c.name;
     }
     for (const std::string& unreadable : {scratch::dataDir() + "-missing.json", scratch::dataDir()}) {
         const toolRun_t run = runTool({"load", unreadable});
         EXPECT_EQ(run.status, 2) << unreadable;
         EXPECT_EQ(run.err, "vpdtool: load: " + unreadable + ": cannot be read\n");
     }
-    EXPECT_EQ(dataDirSnapshot(), before);
+    EXPECT_EQ(scratch::dataDirSnapshot(), before);
 }
 
 TEST_F(vpdtoolTest, loadFillsWhatAnInventoryLeavesOut)
@@ -818,7 +818,7 @@ TEST_F(vpdtoolTest, checkFindsStrayBytesWrongTypesAndRepeatedLocationsAndChanges
     scratch::writeFile(scratch::BPA_FILE, bytes_t());
     struct stat before;
     ASSERT_EQ(stat(scratch::path(scratch::SMA_FILE).c_str(), &before), 0);
-    const snapshot_t files = dataDirSnapshot();
+    const snapshot_t files = scratch::dataDirSnapshot();
 
     const toolRun_t run = runTool({"check"});
     EXPECT_EQ(run.status, 1) << run.out;
@@ -834,7 +834,7 @@ TEST_F(vpdtoolTest, checkFindsStrayBytesWrongTypesAndRepeatedLocationsAndChanges
     ASSERT_EQ(stat(scratch::path(scratch::SMA_FILE).c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(dataDirSnapshot(), files);
+    EXPECT_EQ(scratch::dataDirSnapshot(), files);
 }
 
 TEST_F(vpdtoolTest, checkOfATableThatCannotBeReadExitsThree)
