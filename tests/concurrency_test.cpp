@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <list>
@@ -29,21 +28,9 @@
 #include "scratchTables.h"
 #include "tableModel.h"
 #include "tableSystem.h"
+#include "testEnvironment.h"
 
 namespace {
-
-// valgrind preloads its own libraries into the program it runs.
-bool underValgrind()
-{
-    const char* preload = std::getenv("LD_PRELOAD");
-    return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
-}
-
-long envNumber(const char* name, long fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::strtol(value, nullptr, 10) : fallback;
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start)
 {

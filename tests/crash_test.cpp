@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -27,6 +26,7 @@
 
 #include "scratchTables.h"
 #include "tableModel.h"
+#include "testEnvironment.h"
 
 namespace {
 
@@ -88,19 +88,6 @@ plannedStore_t plannedStore(unsigned int n)
     } catch (int) {
         _exit(4);
     }
-}
-
-// valgrind preloads its own libraries into the program it runs.
-bool underValgrind()
-{
-    const char* preload = std::getenv("LD_PRELOAD");
-    return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
-}
-
-long envNumber(const char* name, long fallback)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::strtol(value, nullptr, 10) : fallback;
 }
 
 struct figures_t {
