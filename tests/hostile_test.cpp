@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "occurrences.h"
 #include "scratchTables.h"
 #include "tableModel.h"
 
@@ -216,14 +217,6 @@ std::size_t longestRun(const std::string& text, char c)
         longest = std::max(longest, run);
     }
     return longest;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 class unterminatedTextTest : public scratchTest, public ::testing::WithParamInterface<const tableKind_t*> {};

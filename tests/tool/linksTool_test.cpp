@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "occurrences.h"
 #include "scratchTables.h"
 #include "toolRunner.h"
 
@@ -23,14 +24,6 @@ std::string outsideFile(const std::string& name)
     return scratch::dataDir() + "-" + name;
 }
 
-std::size_t count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 class linksToolTest : public scratchTest {
 protected:
     void load(const std::string& fabric)
@@ -45,7 +38,7 @@ TEST_F(linksToolTest, theSampleFabricIsFullyCabledAndItsJsonIsItsPlan)
     load("sample-fabric.json");
     const toolRun_t text = runTool({"links"});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_EQ(count(text.out, "\nconfirmed    sma "), 31u);  // the first line has no line feed before it
+    EXPECT_EQ(occurrences(text.out, "\nconfirmed    sma "), 31u);  // the first line has no line feed before it
     EXPECT_NE(text.out.find("\n32 links: 32 confirmed, 0 one-sided, 0 conflicting, 0 dangling; 64 neighbours of "
                             "other types\n"),
               std::string::npos)
@@ -139,20 +132,20 @@ TEST_F(linksToolTest, graphDrawsEveryRecordAndEveryLinkByItsState)
     const toolRun_t dot = runTool({"graph"});
     ASSERT_EQ(dot.status, 0) << dot.err;
     EXPECT_EQ(dot.out.rfind("graph fabric {\n", 0), 0u);
-    EXPECT_EQ(count(dot.out, "subgraph cluster_frame_"), 2u);
-    EXPECT_EQ(count(dot.out, "subgraph cluster_cec_"), 4u);
-    EXPECT_EQ(count(dot.out, "subgraph cluster_chassis_"), 4u);
-    EXPECT_EQ(count(dot.out, " [label=\"SMA chip "), 32u);
-    EXPECT_EQ(count(dot.out, " [label=\"riser "), 64u);
-    EXPECT_EQ(count(dot.out, " [label=\"BPA cage "), 2u);
-    EXPECT_EQ(count(dot.out, "[class=\"confirmed\""), 27u);
-    EXPECT_EQ(count(dot.out, "[class=\"one-sided\""), 2u);
-    EXPECT_EQ(count(dot.out, "[class=\"conflicting\""), 4u);
-    EXPECT_EQ(count(dot.out, "[class=\"dangling\""), 1u);
+    EXPECT_EQ(occurrences(dot.out, "subgraph cluster_frame_"), 2u);
+    EXPECT_EQ(occurrences(dot.out, "subgraph cluster_cec_"), 4u);
+    EXPECT_EQ(occurrences(dot.out, "subgraph cluster_chassis_"), 4u);
+    EXPECT_EQ(occurrences(dot.out, " [label=\"SMA chip "), 32u);
+    EXPECT_EQ(occurrences(dot.out, " [label=\"riser "), 64u);
+    EXPECT_EQ(occurrences(dot.out, " [label=\"BPA cage "), 2u);
+    EXPECT_EQ(occurrences(dot.out, "[class=\"confirmed\""), 27u);
+    EXPECT_EQ(occurrences(dot.out, "[class=\"one-sided\""), 2u);
+    EXPECT_EQ(occurrences(dot.out, "[class=\"conflicting\""), 4u);
+    EXPECT_EQ(occurrences(dot.out, "[class=\"dangling\""), 1u);
     EXPECT_NE(dot.out.find("riser_2_7_7 [label=\"no record:\\nchassis frame 2 cage 7 riser 7\""), std::string::npos);
     // Two risers cabled to each other are one edge.
-    EXPECT_EQ(count(dot.out, "riser_1_5_8 -- riser_2_5_8"), 1u);
-    EXPECT_EQ(count(dot.out, "riser_2_5_8 -- riser_1_5_8"), 0u);
+    EXPECT_EQ(occurrences(dot.out, "riser_1_5_8 -- riser_2_5_8"), 1u);
+    EXPECT_EQ(occurrences(dot.out, "riser_2_5_8 -- riser_1_5_8"), 0u);
 
     const toolRun_t svg = runTool({"graph", "--format", "svg"});
 #ifdef VPDTOOL_GRAPHVIZ
@@ -179,23 +172,23 @@ TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
                            "types\n");
     const std::string html = scratch::fileText(page);
     EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
-    EXPECT_EQ(count(html, "class=\"record sma\""), 32u);
-    EXPECT_EQ(count(html, "class=\"unit record bpa\""), 2u);
-    EXPECT_EQ(count(html, "class=\"unit record chassis\""), 4u);
-    EXPECT_EQ(count(html, "<tr class=\"problem\">"), 7u);
+    EXPECT_EQ(occurrences(html, "class=\"record sma\""), 32u);
+    EXPECT_EQ(occurrences(html, "class=\"unit record bpa\""), 2u);
+    EXPECT_EQ(occurrences(html, "class=\"unit record chassis\""), 4u);
+    EXPECT_EQ(occurrences(html, "<tr class=\"problem\">"), 7u);
     // The problems come before the inventory.
     EXPECT_LT(html.find("id=\"problems\""), html.find("id=\"inventory\""));
     // The picture, drawn by the tool in every build: each link one curve by its state.
     EXPECT_NE(html.find("<div class=\"picture\">\n<svg"), std::string::npos);
     EXPECT_EQ(html.find("<?xml"), std::string::npos);
-    EXPECT_EQ(count(html, ">SMA chip "), 32u);
-    EXPECT_EQ(count(html, ">riser "), 64u);
-    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-confirmed\""), 27u);
-    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-one-sided\""), 2u);
-    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-conflicting\""), 4u);
-    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-dangling\""), 1u);
-    EXPECT_EQ(count(html, "<path class=\"vpd-link vpd-other\""), 16u);  // riser to riser, once a pair
-    EXPECT_EQ(count(html, "marker-end="), 7u);
+    EXPECT_EQ(occurrences(html, ">SMA chip "), 32u);
+    EXPECT_EQ(occurrences(html, ">riser "), 64u);
+    EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-confirmed\""), 27u);
+    EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-one-sided\""), 2u);
+    EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-conflicting\""), 4u);
+    EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-dangling\""), 1u);
+    EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-other\""), 16u);  // riser to riser, once a pair
+    EXPECT_EQ(occurrences(html, "marker-end="), 7u);
     EXPECT_NE(html.find(">no record:</text>\n<text x=\""), std::string::npos);
     EXPECT_NE(html.find(">chassis frame 2 cage 7 riser 7</text>"), std::string::npos);
 

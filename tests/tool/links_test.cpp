@@ -12,6 +12,7 @@
 #include "fabricReport.h"
 #include "linkPlan.h"
 #include "markupText.h"
+#include "occurrences.h"
 
 using namespace vpdtool;
 
@@ -330,14 +331,6 @@ TEST(linkPlanTest, missingMiswiredAndExtraAgainstTheConfirmedLinks)
 
 // ---- the report's picture ---------------------------------------------------------------
 
-std::size_t count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
-
 struct curve_t {
     int fromX, toX;
     bool arrow;
@@ -374,8 +367,8 @@ TEST(fabricPictureTest, eachLinkIsOneCurveByItsStateWithAnArrowFromTheEndThatNam
     const std::string svg = fabricSvg(fabric, joinLinks(f.sma, f.chassis));
 
     EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" ", 0), 0u);
-    EXPECT_EQ(count(svg, ">SMA chip "), 4u);
-    EXPECT_EQ(count(svg, ">riser "), 16u);
+    EXPECT_EQ(occurrences(svg, ">SMA chip "), 4u);
+    EXPECT_EQ(occurrences(svg, ">riser "), 16u);
     const std::vector<curve_t> confirmed = curvesOf(svg, "confirmed");
     ASSERT_EQ(confirmed.size(), 1u);
     EXPECT_FALSE(confirmed[0].arrow);
@@ -389,11 +382,11 @@ TEST(fabricPictureTest, eachLinkIsOneCurveByItsStateWithAnArrowFromTheEndThatNam
     EXPECT_EQ(oneSided[1].toX, confirmed[0].fromX);
     const std::vector<curve_t> dangling = curvesOf(svg, "dangling");
     ASSERT_EQ(dangling.size(), 2u);
-    EXPECT_EQ(count(svg, "marker-end=\"url(#vpd-arrow-dangling)\""), 2u);
-    EXPECT_EQ(count(svg, ">no record:</text>"), 2u);
+    EXPECT_EQ(occurrences(svg, "marker-end=\"url(#vpd-arrow-dangling)\""), 2u);
+    EXPECT_EQ(occurrences(svg, ">no record:</text>"), 2u);
     EXPECT_NE(svg.find(">chassis frame 1 cage 6 riser 15</text>"), std::string::npos);
     EXPECT_NE(svg.find(">sma frame 1 cage 2 chip 0</text>"), std::string::npos);
-    EXPECT_EQ(count(svg, "<marker id=\"vpd-arrow-"), 3u);
+    EXPECT_EQ(occurrences(svg, "<marker id=\"vpd-arrow-"), 3u);
     // The ISB beside its riser; the two risers one curve.
     EXPECT_NE(svg.find("class=\"vpd-aside\">ISB nwk 0 plane 0 frame 1 cage 5 chip 0</text>"), std::string::npos);
     EXPECT_EQ(curvesOf(svg, "other").size(), 1u);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "occurrences.h"
 #include "scratchTables.h"
 #include "toolRunner.h"
 
@@ -131,11 +132,7 @@ TEST_F(reportBrowserTest, chromiumShowsEveryRecordOfTheSampleFabricAndLogsNothin
     EXPECT_NE(dom.out.find("Every link between an SMA and a riser is confirmed by both ends."), std::string::npos);
     // The picture, in every build: every link of the sample confirmed, none a problem.
     EXPECT_NE(dom.out.find("<svg"), std::string::npos);
-    std::size_t curves = 0;
-    for (std::size_t at = dom.out.find("class=\"vpd-link vpd-confirmed\""); at != std::string::npos;
-         at = dom.out.find("class=\"vpd-link vpd-confirmed\"", at + 1))
-        ++curves;
-    EXPECT_EQ(curves, 32u);
+    EXPECT_EQ(occurrences(dom.out, "class=\"vpd-link vpd-confirmed\""), 32u);
     EXPECT_EQ(dom.out.find("marker-end="), std::string::npos);
 
     // Every record of the sample, by its location and its serial number.
