@@ -150,15 +150,6 @@ bytes_t goldenRecord(const char* file, std::size_t size, std::size_t n)
     return bytes_t(all.begin() + static_cast<long>(n * size), all.begin() + static_cast<long>((n + 1) * size));
 }
 
-template <typename Record>
-std::vector<bytes_t> bytesOfEach(const std::list<Record>& records)
-{
-    std::vector<bytes_t> all;
-    for (const Record& r : records)
-        all.push_back(scratch::bytesOf(r));
-    return all;
-}
-
 class goldenTest : public scratchTest {
 protected:
     void SetUp() override
@@ -250,7 +241,7 @@ TEST_F(goldenTest, bpaQueriesReadTheGoldenRecords)
     vpdDB store(0);
     std::list<bpaVPD> network1;
     ASSERT_EQ(store.getBPAvpdNW(1, network1), 0);
-    EXPECT_EQ(bytesOfEach(network1), std::vector<bytes_t>{goldenRecord(scratch::BPA_FILE, 1508, 0)});
+    EXPECT_EQ(scratch::bytesOfEach(network1), std::vector<bytes_t>{goldenRecord(scratch::BPA_FILE, 1508, 0)});
 
     bpaVPD byCage;
     ASSERT_EQ(store.getBPAvpd(13, 0, byCage), 0);
@@ -292,7 +283,7 @@ TEST_F(goldenTest, bytesWithoutMeaningTravelWithListCopiesOnly)
     vpdDB store(0);
     std::list<bpaVPD> network1;
     ASSERT_EQ(store.getBPAvpdNW(1, network1), 0);
-    EXPECT_EQ(bytesOfEach(network1), std::vector<bytes_t>{dirty});
+    EXPECT_EQ(scratch::bytesOfEach(network1), std::vector<bytes_t>{dirty});
 
     bpaVPD target;
     unsigned char* targetBytes = reinterpret_cast<unsigned char*>(&target);
@@ -322,11 +313,11 @@ TEST_F(goldenTest, chassisQueriesReadTheGoldenRecords)
     vpdDB store(0);
     std::list<chassisVPD> frame12;
     ASSERT_EQ(store.getSwitchvpd(12, frame12), 0);
-    EXPECT_EQ(bytesOfEach(frame12), (std::vector<bytes_t>{goldenRecord(scratch::CHASSIS_FILE, 2284, 0),
-                                                          goldenRecord(scratch::CHASSIS_FILE, 2284, 1)}));
+    EXPECT_EQ(scratch::bytesOfEach(frame12), (std::vector<bytes_t>{goldenRecord(scratch::CHASSIS_FILE, 2284, 0),
+                                                                   goldenRecord(scratch::CHASSIS_FILE, 2284, 1)}));
     std::list<chassisVPD> network2;
     ASSERT_EQ(store.getSwitchvpdNW(2, network2), 0);
-    EXPECT_EQ(bytesOfEach(network2), std::vector<bytes_t>{goldenRecord(scratch::CHASSIS_FILE, 2284, 1)});
+    EXPECT_EQ(scratch::bytesOfEach(network2), std::vector<bytes_t>{goldenRecord(scratch::CHASSIS_FILE, 2284, 1)});
 
     chassisVPD first;
     ASSERT_EQ(store.getSwitchvpd(12, 3, first), 0);

@@ -44,6 +44,15 @@ bytes_t bytesOf(const T& object)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&object);
     return bytes_t(p, p + sizeof(T));
 }
+// The bytes of each object of a list, in its order.
+template <typename List>
+std::vector<bytes_t> bytesOfEach(const List& objects)
+{
+    std::vector<bytes_t> all;
+    for (const auto& object : objects)
+        all.push_back(bytesOf(object));
+    return all;
+}
 bytes_t concat(const std::vector<bytes_t>& parts);
 // A golden file of the tests' data folder.
 bytes_t sourceData(const std::string& file);

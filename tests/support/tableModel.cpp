@@ -85,15 +85,6 @@ bool chipOfAdapter(unsigned int chip, unsigned int adapter)
     return false;
 }
 
-template <typename Record>
-std::vector<bytes_t> bytesOfAll(const std::list<Record>& list)
-{
-    std::vector<bytes_t> all;
-    for (const Record& r : list)
-        all.push_back(scratch::bytesOf(r));
-    return all;
-}
-
 // A frame argument that no 12-bit frame field can equal.
 const unsigned int NO_FRAME = 4096;
 
@@ -199,7 +190,7 @@ int checkSma(vpdDB& db, const std::vector<bytes_t>& records)
     for (const loc_id_t& id : ids)
         gotIds.push_back(id.toInt());
     EXPECT_EQ(gotIds, expectedIds) << "getCECmtms locations";
-    EXPECT_EQ(bytesOfAll(cecMtms), expectedMtms) << "getCECmtms type-model-serials";
+    EXPECT_EQ(scratch::bytesOfEach(cecMtms), expectedMtms) << "getCECmtms type-model-serials";
 
     for (const auto& key : frameCageKeys(records.empty() ? std::vector<bytes_t>{bytes_t(160, 0)} : records)) {
         for (unsigned int adapter = 0; adapter <= 3; ++adapter) {
@@ -213,7 +204,8 @@ int checkSma(vpdDB& db, const std::vector<bytes_t>& records)
                     expected.push_back(r);
             }
             EXPECT_EQ(found, listResult(expected)) << "getSMAvpd " << key.first << "/" << key.second << "/" << adapter;
-            EXPECT_EQ(bytesOfAll(got), expected) << "getSMAvpd " << key.first << "/" << key.second << "/" << adapter;
+            EXPECT_EQ(scratch::bytesOfEach(got), expected)
+                << "getSMAvpd " << key.first << "/" << key.second << "/" << adapter;
         }
     }
     return queries;
@@ -231,7 +223,7 @@ int checkBpa(vpdDB& db, const std::vector<bytes_t>& records)
             if (networkOf(wordAt(r, 0)) == network)
                 expected.push_back(r);
         EXPECT_EQ(rc, listResult(expected)) << "getBPAvpdNW " << network;
-        EXPECT_EQ(bytesOfAll(got), expected) << "getBPAvpdNW " << network;
+        EXPECT_EQ(scratch::bytesOfEach(got), expected) << "getBPAvpdNW " << network;
     }
     for (const auto& key : frameCageKeys(records.empty() ? std::vector<bytes_t>{bytes_t(1508, 0)} : records)) {
         bpaVPD target;
@@ -264,7 +256,7 @@ int checkChassis(vpdDB& db, const std::vector<bytes_t>& records)
             if (networkOf(wordAt(r, 0)) == network)
                 expected.push_back(r);
         EXPECT_EQ(rc, listResult(expected)) << "getSwitchvpdNW " << network;
-        EXPECT_EQ(bytesOfAll(got), expected) << "getSwitchvpdNW " << network;
+        EXPECT_EQ(scratch::bytesOfEach(got), expected) << "getSwitchvpdNW " << network;
     }
     for (unsigned int frame : frameKeys(records)) {
         std::vector<bytes_t> expected;
@@ -278,10 +270,10 @@ int checkChassis(vpdDB& db, const std::vector<bytes_t>& records)
         }
         std::list<chassisVPD> got;
         EXPECT_EQ(db.getSwitchvpd(frame, got), listResult(expected)) << "getSwitchvpd by frame " << frame;
-        EXPECT_EQ(bytesOfAll(got), expected) << "getSwitchvpd by frame " << frame;
+        EXPECT_EQ(scratch::bytesOfEach(got), expected) << "getSwitchvpd by frame " << frame;
         std::list<mtms> gotMtms;
         EXPECT_EQ(db.getSwitchmtms(frame, gotMtms), listResult(expected)) << "getSwitchmtms " << frame;
-        EXPECT_EQ(bytesOfAll(gotMtms), expectedMtms) << "getSwitchmtms " << frame;
+        EXPECT_EQ(scratch::bytesOfEach(gotMtms), expectedMtms) << "getSwitchmtms " << frame;
         queries += 2;
     }
     for (const auto& key : frameCageKeys(records.empty() ? std::vector<bytes_t>{bytes_t(2284, 0)} : records)) {
