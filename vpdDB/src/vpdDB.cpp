@@ -1,7 +1,6 @@
 #include "vpdDB.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,15 +52,12 @@ int answer(lookup_t found, const char* entity, unsigned int line, const char* em
         traceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, "%s", emptyReport);
         return VPD_NOT_FOUND;
     }
-    // Cut where trace_msg would cut it.
-    char message[sizeof trace_msg];
     va_list args;
     va_start(args, notFoundFormat);
     // va_start above sets args; the analyzer of clang 14 takes it for unset.
     // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
-    std::vsnprintf(message, sizeof message, notFoundFormat, args);
+    vtraceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, notFoundFormat, args);
     va_end(args);
-    traceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, "%s", message);
     return VPD_NOT_FOUND;
 }
 
