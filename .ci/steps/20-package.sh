@@ -23,10 +23,12 @@ for arch in amd64 i386; do
     echo "== $arch packages"
     bash tools/build-debs.sh "$arch"
     echo "lintian of the $arch packages:"
-    lintian --display-level '>=info' --show-overrides --fail-on error,warning "build/deb-$arch"/*.changes 2>&1 |
-        grep -v '^running with root privileges' || true
-    lintian --fail-on error,warning "build/deb-$arch"/*.changes >/dev/null 2>&1 ||
-        { echo "lintian: errors or warnings in the $arch packages"; exit 1; }
+    # One run shows every finding, overrides included, and fails on an error or a warning.
+    lintian_failed=no
+    lintian --display-level '>=info' --show-overrides --fail-on error,warning "build/deb-$arch"/*.changes \
+        >"build/deb-$arch/lintian.txt" 2>&1 || lintian_failed=yes
+    grep -v '^running with root privileges' "build/deb-$arch/lintian.txt" || true
+    [ "$lintian_failed" = no ] || { echo "lintian: errors or warnings in the $arch packages"; exit 1; }
     bash abi/abi.sh check-dir "$arch" "$(ls -d "build/deb-$arch"/src/obj-*)"
 done
 
