@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "retried.h"
 #include "tableStream.h"
 #include "vpdTables.h"
 
@@ -18,9 +19,7 @@ const std::size_t WRITE_BUFFER = std::size_t{128} * 1024;
 bool writeAll(int fd, const char* bytes, std::size_t size)
 {
     while (size > 0) {
-        const ssize_t put = ::write(fd, bytes, size);
-        if (put < 0 && errno == EINTR)
-            continue;
+        const ssize_t put = retried([&] { return ::write(fd, bytes, size); });
         if (put <= 0) {
             if (put == 0)
                 errno = EIO;
@@ -32,31 +31,19 @@ bool writeAll(int fd, const char* bytes, std::size_t size)
     return true;
 }
 
-// A signal that arrives during an open or a rename is no reason to fail it.
 int openRetried(const char* path, int flags, mode_t mode = 0)
 {
-    for (;;) {
-        const int fd = ::open(path, flags, mode);
-        if (fd >= 0 || errno != EINTR)
-            return fd;
-    }
+    return retried([&] { return ::open(path, flags, mode); });
 }
 
 int renameRetried(const char* from, const char* to)
 {
-    for (;;) {
-        const int renamed = ::rename(from, to);
-        if (renamed == 0 || errno != EINTR)
-            return renamed;
-    }
+    return retried([&] { return ::rename(from, to); });
 }
 
 bool syncFile(int fd)
 {
-    while (::fsync(fd) != 0)
-        if (errno != EINTR)
-            return false;
-    return true;
+    return retried([&] { return ::fsync(fd); }) == 0;
 }
 
 // A rename or a new name in the directory reaches the disk with the directory.

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "retried.h"
 #include "tableSystem.h"
 
 static_assert(sizeof(off_t) == 8, "the store is built with 64-bit file offsets");
@@ -27,23 +28,9 @@ tableSystem_t tableSystem = systemCalls;
 
 namespace {
 
-// A signal that arrives during an open or a rename is no reason to fail it.
 int openRetried(const char* path, int flags)
 {
-    for (;;) {
-        const int opened = tableSystem.open(path, flags | O_CLOEXEC, 0666);
-        if (opened >= 0 || errno != EINTR)
-            return opened;
-    }
-}
-
-int renameRetried(const char* from, const char* to)
-{
-    for (;;) {
-        const int renamed = tableSystem.rename(from, to);
-        if (renamed == 0 || errno != EINTR)
-            return renamed;
-    }
+    return retried([&] { return tableSystem.open(path, flags | O_CLOEXEC, 0666); });
 }
 
 long long microsecondsNow()
@@ -194,19 +181,17 @@ bool tableStream::refill()
     const std::size_t want = readAhead < room ? readAhead : room;
     if (readAhead < BUFFER_SIZE)
         readAhead *= 2;
-    for (;;) {
-        const ssize_t got = tableSystem.pread(fd, buffer + bufferFill, want,
-                                              static_cast<off_t>(bufferStart + static_cast<std::int64_t>(bufferFill)));
-        if (got > 0) {
-            bufferFill += static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        failure = true;
-        endOfFile = got == 0;
-        return false;
+    const ssize_t got = retried([&] {
+        return tableSystem.pread(fd, buffer + bufferFill, want,
+                                 static_cast<off_t>(bufferStart + static_cast<std::int64_t>(bufferFill)));
+    });
+    if (got > 0) {
+        bufferFill += static_cast<std::size_t>(got);
+        return true;
     }
+    failure = true;
+    endOfFile = got == 0;
+    return false;
 }
 
 const char* tableStream::nextRecordAfterRefill(std::size_t size)
@@ -234,16 +219,15 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
     const char* bytes = static_cast<const char*>(record);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t put = tableSystem.pwrite(fd, bytes + done, size - done,
-                                               static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
-        if (put > 0) {
-            done += static_cast<std::size_t>(put);
-            continue;
+        const ssize_t put = retried([&] {
+            return tableSystem.pwrite(fd, bytes + done, size - done,
+                                      static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
+        });
+        if (put <= 0) {
+            failure = true;
+            return false;
         }
-        if (put < 0 && errno == EINTR)
-            continue;
-        failure = true;
-        return false;
+        done += static_cast<std::size_t>(put);
     }
     return true;
 }
@@ -274,7 +258,7 @@ bool moveTableAside(const char* path, const char* oldPath)
         return stat(path, &st) != 0 && errno == ENOENT;
     }
     // A reader or writer that has the table open keeps it under the ".old" name.
-    const bool moved = renameRetried(path, oldPath) == 0;
+    const bool moved = retried([&] { return tableSystem.rename(path, oldPath); }) == 0;
     ::close(table);  // releases the lock
     return moved;
 }

@@ -1,7 +1,6 @@
 #include "vpdDB.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,15 +52,12 @@ int answer(lookup_t found, const char* entity, unsigned int line, const char* em
         traceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, "%s", emptyReport);
         return VPD_NOT_FOUND;
     }
-    // Cut where trace_msg would cut it.
-    char message[sizeof trace_msg];
     va_list args;
     va_start(args, notFoundFormat);
     // va_start above sets args; the analyzer of clang 14 takes it for unset.
     // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
-    std::vsnprintf(message, sizeof message, notFoundFormat, args);
+    vtraceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, notFoundFormat, args);
     va_end(args);
-    traceReport(TRACE_NOTIFY, entity, NO_LOCATION, line, "%s", message);
     return VPD_NOT_FOUND;
 }
 
@@ -125,6 +121,12 @@ struct __attribute__((visibility("hidden"))) vpdDB::storeTable {
 
     // The three in the order of vpdTables.
     static const storeTable tables[3];
+
+    // The entry of a table of vpdTables; null for none.
+    static const storeTable* of(const vpdTableInfo_t* info)
+    {
+        return info == nullptr ? nullptr : &tables[info - vpdTables];
+    }
 };
 
 const vpdDB::storeTable vpdDB::storeTable::tables[3] = {
@@ -193,10 +195,7 @@ void vpdDB::openTables(bool fresh, const storeTable* notMovedAside)
 int vpdDB::putVPD(loc_id_t loc_id, const void* vpd_data)
 {
     const unsigned int type = loc_id.getType();
-    const storeTable* table = nullptr;
-    for (const storeTable& t : storeTable::tables)
-        if (static_cast<unsigned int>(t.info.type) == type)
-            table = &t;
+    const storeTable* table = storeTable::of(vpdTableOfType(type));
     if (table == nullptr) {
         traceReport(TRACE_NOTIFY, "putVPD", loc_id, __LINE__, "unknow type, %d\n", static_cast<int>(type));
         return VPD_FAILED;
@@ -338,11 +337,10 @@ int vpdDB::getSwitchmtms(uint frame, std::list<mtms>& switch_mtms)
 
 int vpdDB::showVPD(table_t table_name)
 {
-    for (const storeTable& table : storeTable::tables)
-        if (table.info.table == table_name) {
-            table.dump(*(this->*table.stream), table.dumpHeader, table.dumpEmptyReport);
-            return VPD_OK;
-        }
+    if (const storeTable* table = storeTable::of(vpdTableOf(table_name))) {
+        table->dump(*(this->*table->stream), table->dumpHeader, table->dumpEmptyReport);
+        return VPD_OK;
+    }
     traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "unknown table name %d", static_cast<int>(table_name));
     return VPD_OK;
 }

@@ -24,14 +24,10 @@ char fileVersion[] = "1.3";
 static_assert(sizeof applicationName == sizeof RTK_Vpd, "the application name is RTK_Vpd");
 }  // namespace
 
-void traceReport(unsigned int level, const char* entity, loc_id_t location, unsigned int line, const char* format, ...)
+void vtraceReport(unsigned int level, const char* entity, loc_id_t location, unsigned int line, const char* format,
+                  va_list args)
 {
-    va_list args;
-    va_start(args, format);
-    // va_start above sets args; the analyzer of clang 14 takes it for unset.
-    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
     std::vsnprintf(trace_msg, sizeof trace_msg, format, args);
-    va_end(args);
 
     timeval now;
     gettimeofday(&now, nullptr);
@@ -40,4 +36,14 @@ void traceReport(unsigned int level, const char* entity, loc_id_t location, unsi
     std::snprintf(entity_id, sizeof entity_id, "%s", entity);
     vpd_tr.Trace(level, FORMATTED_MESG, entity_id, location, 0, applicationName, sourceFile, fileVersion, line,
                  vpd_hostname, 0ULL, now, 0ULL, 0U, nullptr, trace_msg);
+}
+
+void traceReport(unsigned int level, const char* entity, loc_id_t location, unsigned int line, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    // va_start above sets args; the analyzer of clang 14 takes it for unset.
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+    vtraceReport(level, entity, location, line, format, args);
+    va_end(args);
 }
