@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "fabricFrames.h"
 #include "markupText.h"
 
 namespace vpdtool {
@@ -94,12 +95,6 @@ std::string mtmsText(const mtms& m)
     return htmlEscape(displayText(m.getTM(), mtms::TM_CAP) + "*" + displayText(m.getSE(), mtms::SE_CAP));
 }
 
-struct frameContent_t {
-    std::map<unsigned int, std::vector<const smaVPD*>> cecs;  // by cage, chips in file order
-    std::multimap<unsigned int, const bpaVPD*> bpas;          // by cage
-    std::multimap<unsigned int, const chassisVPD*> chassis;   // by cage
-};
-
 int cecHeight(std::size_t chips)
 {
     return UNIT_HEAD + static_cast<int>(chips) * SLOT + UNIT_FOOT;
@@ -107,7 +102,7 @@ int cecHeight(std::size_t chips)
 
 const int SWITCH_HEIGHT = UNIT_HEAD + chassisVPD::RISERS * SLOT + UNIT_FOOT;
 
-int frameHeight(const frameContent_t& content)
+int frameHeight(const fabricFrame_t& content)
 {
     int units = 0;
     for (const auto& cec : content.cecs)
@@ -119,16 +114,11 @@ int frameHeight(const frameContent_t& content)
 
 class pictureWriter {
 public:
-    pictureWriter(const inventory_t& fabric, const std::vector<link_t>& fabricLinks) : links(fabricLinks)
+    pictureWriter(const inventory_t& fabric, const std::vector<link_t>& fabricLinks)
+        : links(fabricLinks), frames(framesOf(fabric))
     {
-        for (const smaVPD& s : fabric.sma)
-            frames[s.getLocid().getFrame()].cecs[s.getLocid().getCage()].push_back(&s);
-        for (const bpaVPD& b : fabric.bpa)
-            frames[b.getLocid().getFrame()].bpas.emplace(b.getLocid().getCage(), &b);
-        for (const chassisVPD& c : fabric.chassis) {
-            frames[c.getLocid().getFrame()].chassis.emplace(c.getLocid().getCage(), &c);
+        for (const chassisVPD& c : fabric.chassis)
             chassisCages.insert(riserPlace(c.getLocid(), 0));
-        }
         collectAsides();
     }
 
@@ -177,7 +167,7 @@ private:
     }
 
     // A mirrored frame has its switch chassis on the left. Returns its bottom.
-    int writeFrame(unsigned int frame, const frameContent_t& content, int x, int y, bool mirrored)
+    int writeFrame(unsigned int frame, const fabricFrame_t& content, int x, int y, bool mirrored)
     {
         const int frameHeightNow = frameHeight(content);
         rect(body, "vpd-frame", x, y, FRAME_WIDTH, frameHeightNow, 6);
@@ -373,7 +363,7 @@ private:
     }
 
     const std::vector<link_t>& links;
-    std::map<unsigned int, frameContent_t> frames;
+    const fabricFrames_t frames;
     std::set<std::uint64_t> chassisCages;
     std::unordered_map<std::uint64_t, std::string> asides;  // by riser
     // A place stored twice is drawn twice; its links meet its first drawing.

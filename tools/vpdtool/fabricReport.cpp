@@ -1,9 +1,9 @@
 #include "fabricReport.h"
 
-#include <map>
 #include <sstream>
 #include <unordered_map>
 
+#include "fabricFrames.h"
 #include "markupText.h"
 #include "recordJson.h"
 
@@ -83,22 +83,11 @@ std::string inlineSvg(const std::string& svg)
     return start == std::string::npos ? std::string() : svg.substr(start);
 }
 
-struct frameContent_t {
-    std::map<unsigned int, std::vector<const smaVPD*>> cecs;  // by cage, chips in file order
-    std::multimap<unsigned int, const bpaVPD*> bpas;          // by cage
-    std::multimap<unsigned int, const chassisVPD*> chassis;   // by cage
-};
-
 class reportWriter {
 public:
-    reportWriter(const inventory_t& fabric, const std::vector<link_t>& fabricLinks) : links(fabricLinks)
+    reportWriter(const inventory_t& fabric, const std::vector<link_t>& fabricLinks)
+        : links(fabricLinks), frames(framesOf(fabric))
     {
-        for (const smaVPD& s : fabric.sma)
-            frames[s.getLocid().getFrame()].cecs[s.getLocid().getCage()].push_back(&s);
-        for (const bpaVPD& b : fabric.bpa)
-            frames[b.getLocid().getFrame()].bpas.emplace(b.getLocid().getCage(), &b);
-        for (const chassisVPD& c : fabric.chassis)
-            frames[c.getLocid().getFrame()].chassis.emplace(c.getLocid().getCage(), &c);
         // The state of each SMA's own claim, shown beside its record.
         for (const link_t& link : links)
             if (link.hasSma && link.claim != RISER_NAMES_SMA)
@@ -243,7 +232,7 @@ private:
     }
 
     const std::vector<link_t>& links;
-    std::map<unsigned int, frameContent_t> frames;
+    const fabricFrames_t frames;
     std::unordered_map<std::uint32_t, linkState_t> smaState;
     linkCounts_t counts{};
     std::size_t records = 0, chassisCount = 0, bpaCount = 0, smaCount = 0;

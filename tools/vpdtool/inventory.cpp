@@ -42,7 +42,8 @@ private:
 };
 
 // One record kind's list as it is read: its records, converted one by one as
-// the parser finishes each, and the first fault found in it.
+// the parser finishes each, and the first record of each location (its faults
+// are kept with those of the other kinds).
 template <typename Record>
 struct recordList_t {
     std::vector<Record> records;

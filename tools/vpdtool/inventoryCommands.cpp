@@ -1,11 +1,7 @@
 // load, export and restore: the whole store to and from one inventory document,
 // and the previous generation of the store back in place.
-#include <cerrno>
-#include <fcntl.h>
 #include <iostream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "atomicFile.h"
 #include "commands.h"
@@ -13,6 +9,7 @@
 #include "inventory.h"
 #include "storeReplacing.h"
 #include "tableFindings.h"
+#include "wholeFile.h"
 
 namespace vpdtool {
 
@@ -24,29 +21,7 @@ bool readDocument(const std::string& file, std::string& document)
         document.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         return !std::cin.bad();
     }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // A directory opens and reads as nothing, which would pass for an empty document.
-    struct stat st;
-    bool readable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    // Read straight into the text, sized once from the file; a file that grows is read to its end.
-    document.assign(readable && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-    std::size_t length = 0;
-    while (readable) {
-        if (length == document.size())
-            document.resize(2 * document.size());
-        const ssize_t got = ::read(fd, &document[length], document.size() - length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        readable = got >= 0;
-        if (got <= 0)
-            break;
-        length += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    document.resize(length);
-    return readable;
+    return readWholeFile(file, document);
 }
 
 template <typename Record>

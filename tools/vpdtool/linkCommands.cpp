@@ -1,10 +1,7 @@
 // links, graph and report: the cabling of the fabric, read from the three tables
 // and never written to them.
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "atomicFile.h"
 #include "commands.h"
@@ -17,29 +14,16 @@
 #include "inventory.h"
 #include "linkPlan.h"
 #include "svgRender.h"
+#include "wholeFile.h"
 
 namespace vpdtool {
 
 namespace {
 
-bool readPlan(const std::string& file, std::string& document)
-{
-    struct stat st;
-    if (stat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    document = content.str();
-    return !in.bad();
-}
-
 int comparePlanCommand(const std::vector<link_t>& links, const std::string& planFile, bool asJson)
 {
     std::string document;
-    if (!readPlan(planFile, document)) {
+    if (!readWholeFile(planFile, document)) {
         std::cerr << "vpdtool: links: " << planFile << ": cannot be read" << std::endl;
         return USAGE_ERROR;
     }

@@ -88,14 +88,6 @@ std::string noneIfEmpty(const std::string& text)
     return text.empty() ? "none" : text;
 }
 
-std::string joined(const std::vector<std::string>& items, const char* separator)
-{
-    std::string text;
-    for (const std::string& item : items)
-        text += (text.empty() ? "" : separator) + item;
-    return text;
-}
-
 void printTable(const tableCheck_t& t)
 {
     const tableFindings_t& f = t.live;

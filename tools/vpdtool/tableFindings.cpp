@@ -45,15 +45,15 @@ void findUnprintable(const json& value, const std::string& where, std::vector<st
     }
 }
 
-std::string joined(const std::vector<std::string>& items)
+}  // namespace
+
+std::string joined(const std::vector<std::string>& items, const char* separator)
 {
     std::string text;
     for (const std::string& item : items)
-        text += (text.empty() ? "" : "; ") + item;
+        text += (text.empty() ? "" : separator) + item;
     return text;
 }
-
-}  // namespace
 
 bool tableFindings_t::clean() const
 {
@@ -65,7 +65,7 @@ std::string tableFindings_t::wrongTypesText() const
     std::vector<std::string> items;
     for (const wrongType_t& w : wrongTypes)
         items.push_back(std::to_string(w.record) + " (type " + deviceTypeName(w.type) + ")");
-    return joined(items);
+    return joined(items, "; ");
 }
 
 std::string tableFindings_t::repeatedText() const
@@ -77,7 +77,7 @@ std::string tableFindings_t::repeatedText() const
             text += (i == 0 ? " " : ", ") + std::to_string(r.records[i]);
         items.push_back(text + ")");
     }
-    return joined(items);
+    return joined(items, "; ");
 }
 
 json recordToJson(const vpdTableInfo_t& table, const void* record)

@@ -46,6 +46,9 @@ struct tableFindings_t {
 // order and hands each record's JSON to onRecord, which may keep it.
 tableFindings_t readTable(const vpdTableInfo_t& table, bool old, const std::function<void(json&&)>& onRecord);
 
+// The items in their order, separator between each two: a finding's list in one line.
+std::string joined(const std::vector<std::string>& items, const char* separator);
+
 // The record kinds of the inventory, as JSON from the record's bytes.
 json recordToJson(const vpdTableInfo_t& table, const void* record);
 
