@@ -170,10 +170,7 @@ void linksFromTables(benchmark::State& state)
         inventory_t read;
         require(readFabric("links", read), "cannot read the fabric's tables");
         const std::vector<link_t> links = joinLinks(read.sma, read.chassis);
-        std::string text;
-        for (const link_t& link : links)
-            text += linkLine(link) + "\n";
-        text += summaryLine(countLinks(links));
+        const std::string text = linksText(links, countLinks(links));
         benchmark::DoNotOptimize(text.data());
         requireAllConfirmed(links);
     }
@@ -187,11 +184,7 @@ void linksJson(benchmark::State& state)
     for (auto _ : state) {
         inventory_t read;
         require(readFabric("links", read), "cannot read the fabric's tables");
-        json document;
-        document["links"] = json::array();
-        for (const link_t& link : joinLinks(read.sma, read.chassis))
-            document["links"].push_back(linkToJson(link));
-        const std::string text = document.dump(2);
+        const std::string text = linksToJson(joinLinks(read.sma, read.chassis)).dump(2);
         benchmark::DoNotOptimize(text.data());
     }
     setCounters(state);

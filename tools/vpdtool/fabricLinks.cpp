@@ -318,4 +318,12 @@ std::string summaryLine(const linkCounts_t& counts)
     return line + "; " + std::to_string(other) + (other == 1 ? " neighbour" : " neighbours") + " of other types";
 }
 
+std::string linksText(const std::vector<link_t>& links, const linkCounts_t& counts)
+{
+    std::string text;
+    for (const link_t& link : links)
+        text += linkLine(link) + "\n";
+    return text + summaryLine(counts) + "\n";
+}
+
 }  // namespace vpdtool

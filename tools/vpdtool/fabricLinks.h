@@ -84,6 +84,8 @@ std::string describeNamed(const loc_id_t& named);
 std::string linkLine(const link_t& link);
 // The summary line: "32 links: 28 confirmed, 1 one-sided, ...; 64 neighbours of other types".
 std::string summaryLine(const linkCounts_t& counts);
+// The whole text of `vpdtool links`: a line per link, then the summary line.
+std::string linksText(const std::vector<link_t>& links, const linkCounts_t& counts);
 
 }  // namespace vpdtool
 

@@ -57,17 +57,10 @@ int showLinks(bool asJson, const std::string& planFile)
     if (!planFile.empty())
         return comparePlanCommand(links, planFile, asJson);
     const linkCounts_t counts = countLinks(links);
-    if (asJson) {
-        json document;
-        document["links"] = json::array();
-        for (const link_t& link : links)
-            document["links"].push_back(linkToJson(link));
-        std::cout << document.dump(2) << std::endl;
-    } else {
-        for (const link_t& link : links)
-            std::cout << linkLine(link) << "\n";
-        std::cout << summaryLine(counts) << std::endl;
-    }
+    if (asJson)
+        std::cout << linksToJson(links).dump(2) << std::endl;
+    else
+        std::cout << linksText(links, counts) << std::flush;
     return allConfirmed(counts) ? DELIVERED : NOTHING_FOUND;
 }
 

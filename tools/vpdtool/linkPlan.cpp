@@ -113,6 +113,15 @@ json linkToJson(const link_t& link)
     return out;
 }
 
+json linksToJson(const std::vector<link_t>& links)
+{
+    json document;
+    document["links"] = json::array();
+    for (const link_t& link : links)
+        document["links"].push_back(linkToJson(link));
+    return document;
+}
+
 json planLinkToJson(const planLink_t& link)
 {
     json out;

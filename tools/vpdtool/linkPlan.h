@@ -26,6 +26,8 @@ struct planLink_t {
 // instead; a neighbour of another type under "neighbor".
 json linkToJson(const link_t& link);
 json planLinkToJson(const planLink_t& link);
+// The document of `links --json`: {"links": [...]}.
+json linksToJson(const std::vector<link_t>& links);
 
 // Reads a plan. Entries of the state "other" are no SMA-to-riser link and are
 // skipped; any state but "confirmed" and "other" is rejected, as is an SMA
