@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "exitStatus.h"
+#include "exitStatusHelp.h"
 #include "linkCommandLine.h"
 #include "recordJson.h"
 #include "vpdTables.h"
@@ -27,10 +28,10 @@ namespace {
 std::string parseDecimal(const std::string& text, uint& value)
 {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return "'" + text + "' is no decimal number from 0 to 4294967295";
+        return "'" + shortText(text) + "' is no decimal number from 0 to 4294967295";
     const unsigned long long number = std::stoull(text);
     if (number > 4294967295ULL)
-        return "'" + text + "' is no decimal number from 0 to 4294967295";
+        return "'" + shortText(text) + "' is no decimal number from 0 to 4294967295";
     value = static_cast<uint>(number);
     return "";
 }
@@ -59,7 +60,7 @@ void mtmsArgument(CLI::App* command, const std::string& name, mtms& value, const
                 try {
                     value = mtmsFromText(text);
                 } catch (const inputError& e) {
-                    throw CLI::ValidationError(name, "'" + text + "': " + e.what());
+                    throw CLI::ValidationError(name, "'" + e.where() + "': " + e.what());
                 }
             },
             description)
@@ -126,9 +127,20 @@ int runCommandLine(int argc, char** argv)
     bool asJson = false;
     bool verbatim = false;
     std::string file;
+    std::string outputFile = "-";
+    long waitSeconds = vpdStoreReplacement::DEFAULT_WAIT_MILLISECONDS / 1000;
+    const auto waitOption = [&](CLI::App* command) {
+        command
+            ->add_option("--wait", waitSeconds,
+                         "Wait this long for another load or restore in progress to end, then give up (exit 3); "
+                         "0 gives up at once")
+            ->type_name("SECONDS")
+            ->check(CLI::Range(0L, 86400L));
+    };
 
     const auto add = [&](const char* name, const char* description, std::function<int()> run) {
         CLI::App* command = app.add_subcommand(name, description);
+        command->footer(exitStatusHelp(name));
         commands.push_back({command, std::move(run)});
         return command;
     };
@@ -204,26 +216,35 @@ int runCommandLine(int argc, char** argv)
     CLI::App* load = add("load",
                          "Build the store afresh from a JSON inventory, all or nothing (the tables become the \".old\" "
                          "generation); a bad file is rejected before the store is touched",
-                         [&] { return loadInventory(file, verbatim); });
+                         [&] { return loadInventory(file, verbatim, waitSeconds); });
     load->add_option("file", file, "The inventory, as export prints it; - for standard input")->required();
     load->add_flag("--verbatim", verbatim,
                    "Take repeated locations, location types of another table and texts that the record printers "
                    "cannot show as they stand, as export writes them from tables that hold them");
+    waitOption(load);
 
     CLI::App* exportCommand = add("export", "Print all three tables as one JSON inventory, the form that load reads",
-                                  [&] { return exportInventory(file); });
-    exportCommand->add_option(
-        "-o,--output", file,
-        "Write the inventory into this file, replaced whole or not at all, instead of printing it");
+                                  [&] { return exportInventory(outputFile); });
+    exportCommand
+        ->add_option("-o,--output", outputFile,
+                     "Write the inventory into this file instead of printing it (- standard output): a regular file "
+                     "is replaced whole or not at all, keeping its mode and owner; a symlink's target is written; a "
+                     "device or FIFO is written into")
+        ->check(outputFileName());
     jsonFlag(add("check",
                  "Check the table files: size, whole records, stray tail bytes, location types, locations stored "
                  "more than once, texts the printers cannot show, and what an interrupted load left; reads the "
                  "files only",
                  [&] { return checkTables(asJson); }));
-    add("restore",
-        "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the "
-        "\".old\" generation",
-        [] { return restoreOldGeneration(); });
+    CLI::App* restore =
+        add("restore",
+            "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the "
+            "\".old\" generation. A \".old\" table that load would reject is refused",
+            [&] { return restoreOldGeneration(verbatim, waitSeconds); });
+    restore->add_flag("--verbatim", verbatim,
+                      "Restore repeated locations, location types of another table, texts that the record printers "
+                      "cannot show and tables with a stray tail (left out) as they stand");
+    waitOption(restore);
 
     linkArguments_t linkArguments;
     addLinkCommands(add, linkArguments);

@@ -31,16 +31,18 @@ int smaTimestamp(bool asJson);
 // or nothing: the live tables become the ".old" generation only once the new
 // ones are whole on the disk. verbatim takes records as export writes them from
 // tables that hold repeated locations, wrong types or texts the printers cannot show.
-int loadInventory(const std::string& file, bool verbatim);
-// Prints the three tables as one inventory document, to standard output or, when
-// outputFile is given, into that file, replaced whole or not at all.
+// waitSeconds bounds the wait for another load or restore in progress.
+int loadInventory(const std::string& file, bool verbatim, long waitSeconds);
+// Prints the three tables as one inventory document into outputFile ("-":
+// standard output), written as atomicFile.h writes an output.
 int exportInventory(const std::string& outputFile);
 // Checks the three table files without changing them, and tells of what an
 // interrupted load left behind.
 int checkTables(bool asJson);
 // Puts the ".old" generation back in place of the live tables, all or nothing;
-// the live tables become the ".old" generation.
-int restoreOldGeneration();
+// the live tables become the ".old" generation. A ".old" table that load would
+// reject as a document (or with a stray tail) is refused unless verbatim.
+int restoreOldGeneration(bool verbatim, long waitSeconds);
 
 // The cabling of the fabric, read from the tables without changing them. links
 // lists every link (or, with a plan file, compares the fabric with it); graph

@@ -15,7 +15,7 @@ void addLinkCommands(const addCommand_t& add, linkArguments_t& arguments)
     links
         ->add_option("--expect", a.plan,
                      "Compare the fabric's confirmed links with a cabling plan (JSON) and list the links missing, "
-                     "miswired and extra; exit 1 when the fabric differs")
+                     "miswired and extra; exit 1 when the fabric differs; - for standard input")
         ->type_name("PLAN");
 
     CLI::App* graph = add("graph",
@@ -29,8 +29,24 @@ void addLinkCommands(const addCommand_t& add, linkArguments_t& arguments)
                            "Write one self-contained HTML page: the cabling problems, the picture and the inventory "
                            "by frame",
                            [&a] { return writeReport(a.file, !a.noPicture); });
-    report->add_option("file", a.file, "The page to write (replaced whole)")->required()->type_name("FILE.html");
+    report
+        ->add_option("file", a.file,
+                     "The page to write: a regular file is replaced whole, keeping its mode and owner; - standard "
+                     "output")
+        ->required()
+        ->check(outputFileName())
+        ->type_name("FILE.html");
     report->add_flag("--no-picture", a.noPicture, "Leave the picture out (a smaller page)");
+}
+
+const CLI::Validator& outputFileName()
+{
+    static const CLI::Validator check(
+        [](const std::string& name) {
+            return name.empty() ? std::string("an empty name names no file") : std::string();
+        },
+        "");
+    return check;
 }
 
 }  // namespace vpdtool

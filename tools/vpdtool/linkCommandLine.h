@@ -23,6 +23,10 @@ typedef std::function<CLI::App*(const char*, const char*, std::function<int()>)>
 
 void addLinkCommands(const addCommand_t& add, linkArguments_t& arguments);
 
+// The check of an option that names an output file: "" names none and is a usage
+// error, not standard output, which is "-".
+const CLI::Validator& outputFileName();
+
 }  // namespace vpdtool
 
 #endif

@@ -23,8 +23,9 @@ namespace {
 int comparePlanCommand(const std::vector<link_t>& links, const std::string& planFile, bool asJson)
 {
     std::string document;
-    if (!readWholeFile(planFile, document)) {
-        std::cerr << "vpdtool: links: " << planFile << ": cannot be read" << std::endl;
+    const std::string unread = readWholeFile(planFile, document);
+    if (!unread.empty()) {
+        std::cerr << "vpdtool: links: " << planFile << ": cannot be read: " << unread << std::endl;
         return USAGE_ERROR;
     }
     std::vector<planLink_t> plan;
@@ -92,11 +93,13 @@ int writeReport(const std::string& file, bool withPicture)
     const std::string svg = withPicture ? fabricSvg(fabric, links) : std::string();
     // Replaced whole or not at all: the name never holds a page cut short.
     std::string error;
-    if (!replaceFile(file, fabricReportHtml(fabric, links, svg, "left out by --no-picture"), error)) {
+    if (!writeOutput(file, fabricReportHtml(fabric, links, svg, "left out by --no-picture"), error)) {
         std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
         return OUTPUT_FAILED;
     }
-    std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
+    // A page on standard output is all that goes there.
+    if (file != "-")
+        std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
     return DELIVERED;
 }
 

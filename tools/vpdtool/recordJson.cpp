@@ -74,6 +74,8 @@ private:
     std::size_t index = 0;
 };
 
+const std::size_t QUOTED_AT_MOST = 40;
+
 inputError inputErrorAt(const fieldPath& where, const std::string& what)
 {
     return inputError(where.text(), what);
@@ -195,7 +197,7 @@ std::string text(const json& object, const char* name, const fieldPath& where, s
     if (!verbatim)
         requirePrintable(bytes, path);
     if (bytes.size() > capacity)
-        throw inputErrorAt(path, "the text \"" + utf8 + "\" has " + std::to_string(bytes.size()) +
+        throw inputErrorAt(path, "the text \"" + shortText(utf8) + "\" has " + std::to_string(bytes.size()) +
                                      " characters, the field holds at most " + std::to_string(capacity));
     return bytes;
 }
@@ -207,8 +209,8 @@ unsigned int deviceType(const json& value, const fieldPath& where)
         for (unsigned int type = 0; type < NAMED_TYPES; ++type)
             if (name == TYPE_NAMES[type])
                 return type;
-        throw inputErrorAt(where,
-                           "\"" + name + "\" is no device type (NSB, SMA, ISB, BPA, DCA, CHASSIS, BOARD, RISER)");
+        throw inputErrorAt(where, "\"" + shortText(name) +
+                                      "\" is no device type (NSB, SMA, ISB, BPA, DCA, CHASSIS, BOARD, RISER)");
     }
     return static_cast<unsigned int>(wholeNumber(value, where, 0, 15));
 }
@@ -514,15 +516,26 @@ chassisVPD chassisFromJson(const json& value, const std::string& where, bool ver
     return sw;
 }
 
+std::string shortText(const std::string& utf8)
+{
+    if (utf8.size() <= QUOTED_AT_MOST)
+        return utf8;
+    // Cut before a character, not inside one.
+    std::size_t cut = QUOTED_AT_MOST;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+    return utf8.substr(0, cut) + "... (" + std::to_string(utf8.size()) + " bytes)";
+}
+
 mtms mtmsFromText(const std::string& text)
 {
     const std::size_t star = text.find('*');
     if (star == std::string::npos)
-        throw inputError(text, "a type-model-serial is written TYPEMODL*SERIAL");
+        throw inputError(shortText(text), "a type-model-serial is written TYPEMODL*SERIAL");
     const std::string tm = text.substr(0, star);
     const std::string se = text.substr(star + 1);
     if (tm.size() > mtms::TM_CAP || se.size() > mtms::SE_CAP)
-        throw inputError(text, "a type-model has at most 8 characters and a serial at most 7");
+        throw inputError(shortText(text), "a type-model has at most 8 characters and a serial at most 7");
     mtms m;
     m.setTM(tm.c_str(), static_cast<int>(tm.size()));
     m.setSE(se.c_str(), static_cast<int>(se.size()));

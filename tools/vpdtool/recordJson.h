@@ -37,6 +37,10 @@ private:
     std::string place;
 };
 
+// A text of the input as a message quotes it: whole when short, else its first
+// few dozen characters and its length, so that a huge text makes no huge line.
+std::string shortText(const std::string& utf8);
+
 // "SMA", "CHASSIS", ... for the types 0 to 7, the number for the types 8 to 15.
 std::string deviceTypeName(unsigned int type);
 
