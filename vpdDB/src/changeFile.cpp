@@ -137,13 +137,13 @@ void changeFile::judge(const struct stat& tableFile)
         mustCount = trusted && !writable;
 }
 
-bool changeFile::readBlock(changeBlock_t& block)
+bool changeFile::readBlock(changeBlock_t& block) const
 {
     const ssize_t got = retried([&] { return ::pread(fd, &block, sizeof block, 0); });
     return got == static_cast<ssize_t>(sizeof block) && std::memcmp(block.tag, TAG, sizeof TAG) == 0;
 }
 
-bool changeFile::writeBytes(const void* bytes, std::size_t size, off_t at)
+bool changeFile::writeBytes(const void* bytes, std::size_t size, off_t at) const
 {
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
@@ -177,7 +177,7 @@ bool changeFile::readEven(std::uint32_t& value)
 // byte. A store's first step (even to odd) changes bit 0 alone, so no copy of it
 // can show the old even value with anything new; a later value can show the old
 // one again only if the copy of 4 bytes lasts for 128 stores.
-bool changeFile::stillAt(std::uint32_t value)
+bool changeFile::stillAt(std::uint32_t value) const
 {
     std::uint32_t now = 0;
     const ssize_t got = retried([&] { return ::pread(fd, &now, sizeof now, counterOffset(slot)); });

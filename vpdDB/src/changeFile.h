@@ -45,7 +45,7 @@ public:
     // the shared lock instead.
     bool readEven(std::uint32_t& value);
     // Reader: true when the counter still holds value, so no store wrote meanwhile.
-    bool stillAt(std::uint32_t value);
+    bool stillAt(std::uint32_t value) const;
 
     // Writer, holding the table's exclusive lock: makes the counter odd. A counter
     // left odd by a writer that died in its store is made even first. False when
@@ -58,8 +58,8 @@ public:
 
 private:
     bool reopenForWriting();
-    bool readBlock(changeBlock_t& block);
-    bool writeBytes(const void* bytes, std::size_t size, off_t at);
+    bool readBlock(changeBlock_t& block) const;
+    bool writeBytes(const void* bytes, std::size_t size, off_t at) const;
 
     int fd;
     unsigned int slot;

@@ -25,13 +25,13 @@ public:
     // A table of the store gives the slot of its change counter (changeFile.h):
     // its scans may then run without a lock.
     static constexpr int NO_COUNTER = -1;
-    bool openFresh(const char* path, int counterSlot = NO_COUNTER);
+    bool openFresh(const char* name, int counterSlot = NO_COUNTER);
     // Opens an existing file for reading only; every write then fails.
-    bool openReadOnly(const char* path, int counterSlot = NO_COUNTER);
+    bool openReadOnly(const char* name, int counterSlot = NO_COUNTER);
     // Opens an existing regular file for reading only, without waiting on a FIFO or a
     // device on the way. 0, or the reason: an errno value, EISDIR for a directory,
     // NOT_REGULAR for anything else that is no regular file.
-    int openToScan(const char* path);
+    int openToScan(const char* name);
     static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
@@ -97,7 +97,7 @@ public:
     static constexpr std::size_t FIRST_READ = 4096;
 
 private:
-    bool openWith(const char* path, int flags, int counterSlot);
+    bool openWith(const char* name, int flags, int counterSlot);
     bool reopen();
     bool nameNowNamesAnotherFile() const;
     void lock(bool exclusive);
