@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "exitStatus.h"
+#include "historyCommandLine.h"
 #include "linkCommandLine.h"
 #include "recordJson.h"
 #include "vpdTables.h"
@@ -227,6 +228,8 @@ int runCommandLine(int argc, char** argv)
 
     linkArguments_t linkArguments;
     addLinkCommands(add, linkArguments);
+    historyArguments_t historyArguments;
+    addHistoryCommands(add, historyArguments);
 
     for (const command_t& command : commands)
         command.app->allow_extras();

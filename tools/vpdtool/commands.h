@@ -49,6 +49,11 @@ int showLinks(bool asJson, const std::string& planFile);
 int writeGraph(const std::string& format);  // "dot" or "svg"
 int writeReport(const std::string& file, bool withPicture);
 
+// What changed between two generations of the fabric; each side is "live",
+// "old", an inventory document, or a snapshot of the archive ("@N", "@-K").
+int diffGenerations(const std::string& before, const std::string& after, const std::string& archive, bool asJson,
+                    bool timestamps);
+
 }  // namespace vpdtool
 
 #endif

@@ -12,9 +12,9 @@ namespace {
 // Every whole record of one table, in file order, read through the library;
 // false, with a line on standard error, when the table cannot be read.
 template <typename Record>
-bool readTable(const char* command, const vpdTableInfo_t& table, std::vector<Record>& records)
+bool readTable(const char* command, const vpdTableInfo_t& table, bool old, std::vector<Record>& records)
 {
-    vpdTableReader reader(table);
+    vpdTableReader reader(table, old);
     if (reader.isOpen()) {
         Record record;
         while (const void* bytes = reader.next()) {
@@ -23,7 +23,8 @@ bool readTable(const char* command, const vpdTableInfo_t& table, std::vector<Rec
         }
     }
     if (!reader.isOpen() || reader.readFailed()) {
-        std::cerr << "vpdtool: " << command << ": " << table.path << ": " << reader.error() << std::endl;
+        std::cerr << "vpdtool: " << command << ": " << (old ? table.oldPath : table.path) << ": " << reader.error()
+                  << std::endl;
         return false;
     }
     return true;
@@ -31,16 +32,16 @@ bool readTable(const char* command, const vpdTableInfo_t& table, std::vector<Rec
 
 }  // namespace
 
-bool readFabric(const char* command, inventory_t& fabric)
+bool readFabric(const char* command, inventory_t& fabric, bool old)
 {
     static_assert(sizeof(chassisVPD) == 2284 && sizeof(bpaVPD) == 1508 && sizeof(smaVPD) == 160,
                   "a record is read as its table's bytes");
     const vpdTableInfo_t* chassis = vpdTableOf(CHASSIS_TABLE);
     const vpdTableInfo_t* bpa = vpdTableOf(BPA_TABLE);
     const vpdTableInfo_t* sma = vpdTableOf(SMA_TABLE);
-    const bool chassisRead = readTable(command, *chassis, fabric.chassis);
-    const bool bpaRead = readTable(command, *bpa, fabric.bpa);
-    const bool smaRead = readTable(command, *sma, fabric.sma);
+    const bool chassisRead = readTable(command, *chassis, old, fabric.chassis);
+    const bool bpaRead = readTable(command, *bpa, old, fabric.bpa);
+    const bool smaRead = readTable(command, *sma, old, fabric.sma);
     return chassisRead && bpaRead && smaRead;
 }
 

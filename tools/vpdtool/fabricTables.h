@@ -8,8 +8,8 @@
 namespace vpdtool {
 
 // False, with a line "vpdtool: COMMAND: PATH: REASON" on standard error for each
-// table that cannot be read.
-bool readFabric(const char* command, inventory_t& fabric);
+// table that cannot be read. old: the ".old" generation.
+bool readFabric(const char* command, inventory_t& fabric, bool old = false);
 
 }  // namespace vpdtool
 

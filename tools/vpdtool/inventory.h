@@ -5,17 +5,11 @@
 #define VPDTOOL_INVENTORY_H
 
 #include <string>
-#include <vector>
 
+#include "fabricModel.h"
 #include "recordJson.h"
 
 namespace vpdtool {
-
-struct inventory_t {
-    std::vector<chassisVPD> chassis;
-    std::vector<bpaVPD> bpa;
-    std::vector<smaVPD> sma;
-};
 
 // Reads and checks a whole document before anything is stored: malformed JSON,
 // a member given twice in one object, an unknown record kind, a member that no
