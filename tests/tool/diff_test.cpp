@@ -3,24 +3,30 @@
 // of parts where one serial stands in several slots.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "changeJson.h"
 #include "changeText.h"
 #include "fabricDiff.h"
-#include "inventory.h"
-#include "wholeFile.h"
+#include "inventoryJson.h"
 
 using namespace vpdtool;
 
 namespace {
 
-inventory_t example(const std::string& name)
+std::string exampleText(const std::string& name)
 {
-    std::string document;
-    EXPECT_TRUE(readWholeFile(std::string(VPD_EXAMPLES_DIR) + "/" + name, document)) << name;
-    return inventoryFromJson(document, false);
+    std::ifstream in(std::string(VPD_EXAMPLES_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fabric_t example(const std::string& name)
+{
+    return inventoryFromJson(exampleText(name), false);
 }
 
 // A change as one short line: "moved chassis frame 1 cage 5 dca2_fru".
@@ -64,9 +70,7 @@ TEST(FabricDiff, TheChangedSampleGivesOneEntryForEachChange)
     };
     EXPECT_EQ(lines(changes), expected);
 
-    std::string text;
-    ASSERT_TRUE(readWholeFile(std::string(VPD_EXAMPLES_DIR) + "/changed-fabric-diff.txt", text));
-    EXPECT_EQ(changesText(changes), text);
+    EXPECT_EQ(changesText(changes), exampleText("changed-fabric-diff.txt"));
 
     const json document = changesToJson(changes);
     ASSERT_EQ(document["changes"].size(), expected.size());
@@ -89,8 +93,8 @@ TEST(FabricDiff, TheChangedSampleGivesOneEntryForEachChange)
 
 TEST(FabricDiff, TimestampsOnlyWhenAskedFor)
 {
-    const inventory_t before = example("sample-fabric.json");
-    inventory_t after = before;
+    const fabric_t before = example("sample-fabric.json");
+    fabric_t after = before;
     after.sma[0].setTimestamp("2025-03-05 10:04:00");
     EXPECT_TRUE(diffFabrics(before, after).empty());
     diffOptions_t options;
@@ -105,20 +109,20 @@ TEST(FabricDiff, EqualSerialsAtTheSameSlotMatchFirst)
 {
     // Two chassis whose DCAs all carry one placeholder serial: a DCA replaced in
     // the second is a replacement there, not a move from the first.
-    inventory_t before;
+    fabric_t before;
     before.chassis = {chassisAt(1, 5), chassisAt(1, 6)};
     for (chassisVPD& c : before.chassis) {
         c.setDca1(part("0000000"));
         c.setDca2(part("0000000"));
     }
-    inventory_t after = before;
+    fabric_t after = before;
     after.chassis[1].setDca2(part("YL12NEW"));
     EXPECT_EQ(lines(diffFabrics(before, after)), std::vector<std::string>{"replaced chassis frame 1 cage 6 dca2_fru"});
 
     // The part taken out and put into the empty slot of another record: one move.
-    inventory_t emptied = before;
+    fabric_t emptied = before;
     emptied.chassis[0].setDca1(part("YL12MOVE"));
-    inventory_t moved = emptied;
+    fabric_t moved = emptied;
     moved.chassis[0].setDca1(fru_stanza());
     moved.chassis[1].setSWfru(part("YL12MOVE", "H2"));
     const std::vector<fabricChange_t> changes = diffFabrics(emptied, moved);
@@ -129,8 +133,8 @@ TEST(FabricDiff, EqualSerialsAtTheSameSlotMatchFirst)
 
 TEST(FabricDiff, RecordsAddedOrRemovedGiveTheirPartsOnly)
 {
-    inventory_t before;
-    inventory_t after;
+    fabric_t before;
+    fabric_t after;
     chassisVPD c = chassisAt(2, 5);
     c.setSWmtms(mtms("7874-240", "0AB1041"));
     c.setDca1(part("YL12A"));
@@ -140,7 +144,7 @@ TEST(FabricDiff, RecordsAddedOrRemovedGiveTheirPartsOnly)
     EXPECT_EQ(lines(diffFabrics(after, before)), std::vector<std::string>{"removed chassis frame 2 cage 5 dca1_fru"});
 
     // One end recabled, and its port: one entry a field.
-    inventory_t recabled = after;
+    fabric_t recabled = after;
     recabled.chassis[0].setNeighbor1(loc_id_t(0, 0, SMA, 2, 1, 4), 0);
     recabled.chassis[0].setPort1(7, 0);
     EXPECT_EQ(lines(diffFabrics(after, recabled)),
