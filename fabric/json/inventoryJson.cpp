@@ -14,15 +14,6 @@ namespace vpdtool {
 
 namespace {
 
-// The table of a record kind of the documents ("chassis", "bpa", "sma"), null for any other word.
-const vpdTableInfo_t* tableOfKind(const std::string& kind)
-{
-    for (const vpdTableInfo_t& table : vpdTables)
-        if (kind == table.kind)
-            return &table;
-    return nullptr;
-}
-
 // The names of one object's members, to find one given twice. Objects of a
 // record have a few members, looked through one by one; a large object of a
 // hostile document gets a set, so that reading it stays O(n log n).
