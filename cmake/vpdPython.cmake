@@ -39,10 +39,10 @@ endif()
 set(VPD_PYTHON_FILES __init__.py __init__.pyi py.typed)
 
 # Builds the module as the package folder `dir`/vpddb on the store library
-# `store`: the extension vpddb._vpddb and the module's Python files.
+# `store`: the extension vpddb._vpddb, on the fabric's model and JSON forms,
+# and the module's Python files.
 function(vpd_add_python_module name store dir)
   set(src "${PROJECT_SOURCE_DIR}/python")
-  set(tool "${PROJECT_SOURCE_DIR}/tools/vpdtool")
   pybind11_add_module(${name} MODULE NO_EXTRAS
     ${src}/src/module.cpp
     ${src}/src/pythonJson.cpp
@@ -50,17 +50,15 @@ function(vpd_add_python_module name store dir)
     ${src}/src/recordTypes.cpp
     ${src}/src/storeType.cpp
     ${src}/src/tableViews.cpp
-    ${src}/src/traceBridge.cpp
-    ${tool}/recordJson.cpp
-    ${tool}/fabricLinks.cpp
-    ${tool}/linkPlan.cpp)
-  find_package(nlohmann_json 3 REQUIRED CONFIG)
-  target_include_directories(${name} PRIVATE ${src}/src ${tool} ${PROJECT_SOURCE_DIR}/trace/include)
-  target_link_libraries(${name} PRIVATE ${store} nlohmann_json::nlohmann_json)
+    ${src}/src/generationDiff.cpp
+    ${src}/src/traceBridge.cpp)
+  target_include_directories(${name} PRIVATE ${src}/src ${PROJECT_SOURCE_DIR}/trace/include)
+  target_link_libraries(${name} PRIVATE vpdfabric_json ${store})
   get_target_property(trace_sink ${store} VPD_TRACE_SINK)
   target_compile_definitions(${name} PRIVATE VPDDB_TRACE_SINK=$<BOOL:${trace_sink}>)
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME _vpddb
+    VPD_STORE ${store}
     LIBRARY_OUTPUT_DIRECTORY "${dir}/vpddb"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)

@@ -10,5 +10,6 @@ PYBIND11_MODULE(_vpddb, module)
     vpddb::defineRecordTypes(module);
     vpddb::defineStore(module);
     vpddb::defineTableViews(module);
+    vpddb::defineDiff(module);
     vpddb::defineTraceBridge(module);
 }

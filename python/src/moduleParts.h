@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "fabric.h"
 #include "locid.h"
 #include "mtms.h"
 
@@ -18,9 +19,14 @@ struct cec_t {
     mtms cec_mtms;
 };
 
+// The three tables (old: their ".old" generation) read whole; a table that
+// cannot be read raises vpddb.Error with its path and the system's reason.
+vpdtool::fabric_t readTables(bool old);
+
 void defineRecordTypes(py::module_& module);  // recordTypes.cpp
 void defineStore(py::module_& module);        // storeType.cpp
 void defineTableViews(py::module_& module);   // tableViews.cpp
+void defineDiff(py::module_& module);         // generationDiff.cpp
 void defineTraceBridge(py::module_& module);  // traceBridge.cpp
 
 }  // namespace vpddb

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "fabricLinks.h"
-#include "linkPlan.h"
+#include "fabricTables.h"
+#include "linksJson.h"
+#include "locationKeys.h"
 #include "moduleError.h"
 #include "moduleParts.h"
 #include "pythonJson.h"
@@ -22,25 +24,18 @@ namespace {
 // vpddb.Error with its path and the system's reason.
 class tableRecords {
 public:
-    tableRecords(const vpdTableInfo_t& t, bool old) : table(t), reader(std::make_unique<vpdTableReader>(t, old))
+    tableRecords(const vpdTableInfo_t& t, bool old)
+        : table(t), reader(std::make_unique<vpdTableReader>(t, old)), path(old ? t.oldPath : t.path)
     {
         if (!reader->isOpen())
-            raiseError(std::string(old ? t.oldPath : t.path) + ": " + reader->error());
-        path = old ? t.oldPath : t.path;
+            raiseError(path + ": " + reader->error());
     }
 
-    // The next whole record's bytes, null at the end of the table.
-    const void* next()
+    py::object next()
     {
         const void* bytes = reader->next();
         if (bytes == nullptr && reader->readFailed())
             raiseError(path + ": " + reader->error());
-        return bytes;
-    }
-
-    py::object nextRecord()
-    {
-        const void* bytes = next();
         if (bytes == nullptr)
             throw py::stop_iteration();
         switch (table.table) {
@@ -53,6 +48,7 @@ public:
         }
     }
 
+private:
     template <typename Record>
     static Record recordOf(const void* bytes)
     {
@@ -61,16 +57,6 @@ public:
         return record;
     }
 
-    template <typename Record>
-    std::vector<Record> all()
-    {
-        std::vector<Record> records;
-        while (const void* bytes = next())
-            records.push_back(recordOf<Record>(bytes));
-        return records;
-    }
-
-private:
     const vpdTableInfo_t& table;
     std::unique_ptr<vpdTableReader> reader;
     std::string path;
@@ -86,20 +72,26 @@ const vpdTableInfo_t& tableOfKind(const std::string& kind)
 
 py::object links()
 {
-    const std::vector<chassisVPD> chassis = tableRecords(*vpdTableOf(CHASSIS_TABLE), false).all<chassisVPD>();
-    const std::vector<smaVPD> sma = tableRecords(*vpdTableOf(SMA_TABLE), false).all<smaVPD>();
-    return pythonOf(vpdtool::linksToJson(vpdtool::joinLinks(sma, chassis))["links"]);
+    const vpdtool::fabric_t fabric = readTables(false);
+    return pythonOf(vpdtool::linksToJson(vpdtool::joinLinks(fabric.sma, fabric.chassis))["links"]);
 }
 
 }  // namespace
 
+vpdtool::fabric_t readTables(bool old)
+{
+    vpdtool::fabric_t fabric;
+    const std::vector<vpdtool::tableReadFailure_t> failures = vpdtool::readFabric(fabric, old);
+    if (!failures.empty())
+        raiseError(failures.front().path + ": " + failures.front().reason);
+    return fabric;
+}
+
 void defineTableViews(py::module_& module)
 {
-    static_assert(sizeof(chassisVPD) == 2284 && sizeof(bpaVPD) == 1508 && sizeof(smaVPD) == 160,
-                  "a record is read as its table's bytes");
     py::class_<tableRecords>(module, "TableRecords", "Every whole record of one table, in file order.")
         .def("__iter__", [](tableRecords& self) -> tableRecords& { return self; })
-        .def("__next__", &tableRecords::nextRecord);
+        .def("__next__", &tableRecords::next);
     module.def(
         "records",
         [](const std::string& kind, bool old) { return std::make_unique<tableRecords>(tableOfKind(kind), old); },

@@ -1,7 +1,7 @@
 """The VPD store of the switch fabric: its tables, records and cabling.
 
 open() gives a read-only store on the tables as they are, fresh() a fresh one;
-records() and links() read whole tables. The store's trace reports go to the
+records(), links() and diff() read whole tables. The store's trace reports go to the
 logging logger "vpddb" unless the program installs its own sink.
 """
 
@@ -37,6 +37,7 @@ from ._vpddb import (
     Store,
     TableRecords,
     TraceReport,
+    diff,
     fresh,
     links,
     open,
@@ -50,7 +51,7 @@ __all__ = [
     "WARNING",
     "BpaRecord", "Cec", "ChassisRecord", "Error", "Fru", "Location", "Mtms", "Riser", "SmaRecord", "Store",
     "TableRecords", "TraceReport",
-    "fresh", "level_name", "links", "logger", "open", "records", "set_trace_sink",
+    "diff", "fresh", "level_name", "links", "logger", "open", "records", "set_trace_sink",
 ]
 
 logger = logging.getLogger("vpddb")

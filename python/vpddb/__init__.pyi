@@ -1,5 +1,6 @@
 # The types of the package vpddb, for type checkers (PEP 561: py.typed).
 import datetime
+import os
 import logging
 from typing import Any, Callable, Iterator, Literal, Mapping, Sequence, overload
 
@@ -245,6 +246,11 @@ def records(kind: Literal["chassis"], *, old: bool = False) -> _ChassisRecords: 
 @overload
 def records(kind: str, *, old: bool = False) -> TableRecords: ...
 def links() -> list[dict[str, Any]]: ...
+
+# A generation: "live", "old", the path of an inventory document, or an inventory dict.
+_Generation = str | os.PathLike[str] | Mapping[str, Any]
+
+def diff(before: _Generation = "old", after: _Generation = "live", *, timestamps: bool = False) -> list[dict[str, Any]]: ...
 
 class TraceReport:
     @property
