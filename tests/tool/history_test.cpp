@@ -241,3 +241,24 @@ TEST_F(historyTest, aDamagedOrCutSnapshotIsReportedAndSkipped)
     EXPECT_EQ(sightings({"history", "YL3100990F1"}),
               (std::vector<std::string>{"8-8 chassis frame 1 cage 6 riser[3].riser_fru YL3100990F1"}));
 }
+
+TEST_F(historyTest, checkNamesAPartThatCannotBeRight)
+{
+    std::string document = sampleText();
+    const std::string serial = "\"sn\": \"YL11107A0B31\"";
+    ASSERT_NE(document.find(serial), std::string::npos);
+    document.replace(document.find(serial), serial.size(), "\"sn\": \"UNKNOWN\"");
+    load(inputFile("placeholder.json", document));
+    const toolRun_t text = runTool({"check"});
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("parts that cannot be right:\n  placeholder serial: \"UNKNOWN\": chassis frame 1 cage 5 "
+                            "sw_fru\n"),
+              std::string::npos)
+        << text.out;
+    const toolRun_t asJson = runTool({"check", "--json"});
+    EXPECT_EQ(asJson.status, 1);
+    const json parts = json::parse(asJson.out)["parts"];
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]["finding"], "placeholder serial");
+    EXPECT_EQ(parts[0]["slots"][0]["slot"], "sw_fru");
+}
