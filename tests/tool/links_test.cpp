@@ -11,6 +11,7 @@
 #include "fabricPicture.h"
 #include "fabricReport.h"
 #include "linkPlan.h"
+#include "linksJson.h"
 #include "markupText.h"
 #include "occurrences.h"
 
@@ -361,7 +362,7 @@ TEST(fabricPictureTest, eachLinkIsOneCurveByItsStateWithAnArrowFromTheEndThatNam
     f.riserNames(8, loc_id_t(0, 0, ISB, 1, 5, 0), 9);
     f.riserNames(9, riserAt(1, 5, 10), 10);  // two risers cabled to each other, named from both ends
     f.riserNames(10, riserAt(1, 5, 9), 11);
-    inventory_t fabric;
+    fabric_t fabric;
     fabric.sma = f.sma;
     fabric.chassis = f.chassis;
     const std::string svg = fabricSvg(fabric, joinLinks(f.sma, f.chassis));
@@ -397,16 +398,48 @@ TEST(fabricPictureTest, anSmasNeighbourOfAnotherTypeIsNamedBesideItAndAnEmptyFab
 {
     smallFabric f;
     f.smaNames(3, loc_id_t(0, 0, NSB, 1, 5, 2));
-    inventory_t fabric;
+    fabric_t fabric;
     fabric.sma = f.sma;
     const std::string svg = fabricSvg(fabric, joinLinks(f.sma, {}));
     EXPECT_NE(svg.find("<rect class=\"vpd-named\""), std::string::npos);
     EXPECT_NE(svg.find(">NSB nwk 0 plane 0 frame 1 cage 5 chip 2</text>"), std::string::npos);
     EXPECT_EQ(curvesOf(svg, "other").size(), 1u);
 
-    const std::string empty = fabricSvg(inventory_t{}, {});
+    const std::string empty = fabricSvg(fabric_t{}, {});
     EXPECT_NE(empty.find(">The tables hold no records.</text>"), std::string::npos);
     EXPECT_EQ(empty.substr(empty.size() - 7), "</svg>\n");
+}
+
+// The graph, the picture and the report lay a frame out alike: its BPAs and its
+// switch chassis by cage, whatever their order in the tables.
+TEST(fabricLayoutTest, theGraphThePictureAndTheReportOrderAFramesUnitsByCage)
+{
+    fabric_t fabric;
+    for (const unsigned int cage : {9u, 5u}) {
+        chassisVPD c;
+        c.setLocid(loc_id_t(0, 0, CHASSIS, 1, cage, 0));
+        fabric.chassis.push_back(c);
+    }
+    for (const unsigned int cage : {3u, 2u}) {
+        bpaVPD b;
+        b.setLocid(loc_id_t(0, 0, BPA, 1, cage, 0));
+        fabric.bpa.push_back(b);
+    }
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    const auto inOrder = [](const std::string& text, const std::string& first, const std::string& second) {
+        const std::size_t a = text.find(first), b = text.find(second);
+        return a != std::string::npos && b != std::string::npos && a < b;
+    };
+
+    const std::string dot = fabricDot(fabric, links);
+    EXPECT_TRUE(inOrder(dot, "cluster_chassis_1_5 ", "cluster_chassis_1_9 ")) << dot;
+    EXPECT_TRUE(inOrder(dot, "bpa_1_2 ", "bpa_1_3 ")) << dot;
+    const std::string svg = fabricSvg(fabric, links);
+    EXPECT_TRUE(inOrder(svg, ">switch chassis cage 5<", ">switch chassis cage 9<")) << svg;
+    EXPECT_TRUE(inOrder(svg, ">BPA cage 2<", ">BPA cage 3<")) << svg;
+    const std::string page = fabricReportHtml(fabric, links, "", "none drawn");
+    EXPECT_TRUE(inOrder(page, "<h4>BPA frame 1 cage 2:", "<h4>BPA frame 1 cage 3:"));
+    EXPECT_TRUE(inOrder(page, "<h4>Switch chassis frame 1 cage 5:", "<h4>Switch chassis frame 1 cage 9:"));
 }
 
 // ---- texts in DOT and HTML -----------------------------------------------------
@@ -425,7 +458,7 @@ TEST(markupTextTest, aHostileRecordCannotBreakOutOfTheGraphOrThePage)
 {
     const std::string hostile = "\"];x[label=<b>";
     const std::string script = "<script>alert(1)</script>";
-    inventory_t fabric;
+    fabric_t fabric;
     smaVPD s;
     s.setLocid(smaAt(1, 1, 0));
     mtms serial;
