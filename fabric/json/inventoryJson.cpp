@@ -77,8 +77,8 @@ public:
             if (fault)
                 throw *fault;
         // A table left out would be emptied without a word; [] empties it on purpose.
-        for (const vpdTableInfo_t& table : vpdTables)
-            if (!named[&table - vpdTables])
+        for (const vpdTableInfo_t& table : vpdAllTables())
+            if (!named[vpdTableIndex(table)])
                 throw inputError(table.kind, "is missing: an inventory names all three tables, [] for an empty one");
         fabric_t inventory;
         inventory.chassis = std::move(chassis.records);
@@ -111,7 +111,7 @@ public:
         if (depth == 1) {
             const vpdTableInfo_t* table = tableOfKind(object.member);
             if (table != nullptr)
-                named[table - vpdTables] = true;
+                named[vpdTableIndex(*table)] = true;
             else if (!formError)
                 formError.emplace(shortText(object.member), "is no record kind; the kinds are chassis, bpa and sma");
         }
@@ -239,7 +239,7 @@ private:
     void take(recordList_t<Record>& list, const vpdTableInfo_t& table, std::size_t index,
               Record (*fromJson)(const json&, const std::string&, bool))
     {
-        std::optional<inputError>& fault = tableFaults[&table - vpdTables];
+        std::optional<inputError>& fault = tableFaults[vpdTableIndex(table)];
         if (fault || formError)
             return;  // the load is rejected already: only the JSON is still checked
         const std::string where = std::string(table.kind) + "[" + std::to_string(index) + "]";
@@ -261,7 +261,7 @@ private:
 
     void recordFault(const vpdTableInfo_t& table, inputError&& e)
     {
-        std::optional<inputError>& fault = tableFaults[&table - vpdTables];
+        std::optional<inputError>& fault = tableFaults[vpdTableIndex(table)];
         if (!fault)
             fault = std::move(e);
     }
@@ -284,9 +284,9 @@ private:
     std::vector<level_t> levels;  // the open objects and lists, the first depth of them
     std::size_t depth = 0;
     bool topIsObject = true;
-    std::optional<inputError> formError;    // an unknown kind
-    bool named[3] = {false, false, false};  // each table's list is in the document
-    std::optional<inputError> tableFaults[3];
+    std::optional<inputError> formError;                           // an unknown kind
+    std::vector<bool> named = std::vector<bool>(vpdTableCount());  // each table's list is in the document
+    std::vector<std::optional<inputError>> tableFaults = std::vector<std::optional<inputError>>(vpdTableCount());
     json record;              // the record being gathered
     std::vector<json*> open;  // its objects and lists not yet ended, outermost first
     recordList_t<chassisVPD> chassis;

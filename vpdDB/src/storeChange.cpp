@@ -11,6 +11,7 @@
 
 #include "fileCalls.h"
 #include "retried.h"
+#include "tableList.h"
 #include "tableSystem.h"
 
 #ifndef VPD_DATA_DIR

@@ -8,6 +8,7 @@
 
 #include "fileCalls.h"
 #include "storeChange.h"
+#include "tableList.h"
 #include "tableStream.h"
 #include "vpdTables.h"
 

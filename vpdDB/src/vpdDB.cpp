@@ -8,6 +8,7 @@
 #include "cecKeys.h"
 #include "recordText.h"
 #include "storeChange.h"
+#include "tableList.h"
 #include "tableScan.h"
 #include "tableStream.h"
 #include "vpdTables.h"

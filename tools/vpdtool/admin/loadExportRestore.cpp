@@ -104,7 +104,7 @@ int exportInventory(const std::string& outputFile)
     bool readable = true;
     bool clean = true;
     bool loadable = true;
-    for (const vpdTableInfo_t& table : vpdTables) {
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
         json& list = document[table.kind] = json::array();
         const tableFindings_t findings =
             readTable(table, false, [&list](json&& record) { list.push_back(std::move(record)); });
@@ -137,12 +137,12 @@ int exportInventory(const std::string& outputFile)
 int restoreOldGeneration(bool verbatim, long waitSeconds)
 {
     const deferredSignals signals("restore");
-    std::uint64_t restored[3] = {0, 0, 0};
+    std::vector<std::uint64_t> restored(vpdTableCount());
     const auto fill = [&](vpdStoreReplacement& replacement, std::string& problem, bool& unfit) {
         // Every ".old" table is read whole before anything is staged: a missing or
         // damaged one would leave a table of the store without its previous
         // generation, and one that load would reject is refused as load refuses it.
-        for (const vpdTableInfo_t& table : vpdTables) {
+        for (const vpdTableInfo_t& table : vpdAllTables()) {
             const tableFindings_t findings = readTable(table, true, [](json&&) {});
             const std::string refusal = findings.readable ? restoreRefusal(findings, verbatim) : findings.error;
             if (!refusal.empty()) {
@@ -152,14 +152,14 @@ int restoreOldGeneration(bool verbatim, long waitSeconds)
                 return false;
             }
         }
-        for (int i = 0; i < 3; ++i) {
-            vpdTableReader old(vpdTables[i], true);
+        for (std::size_t i = 0; i < vpdTableCount(); ++i) {
+            vpdTableReader old(vpdTableAt(i), true);
             while (const void* record = old.next())
-                if (interrupted() || !replacement.append(vpdTables[i], record))
+                if (interrupted() || !replacement.append(vpdTableAt(i), record))
                     return false;
             // The file may have changed since it was read whole above.
             if (!old.isOpen() || old.readFailed() || (old.strayBytes() != 0 && !verbatim)) {
-                problem = std::string(vpdTables[i].oldPath) + ": " +
+                problem = std::string(vpdTableAt(i).oldPath) + ": " +
                           (*old.error() != '\0' ? old.error() : "changed while it was read");
                 return false;
             }
