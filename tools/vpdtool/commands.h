@@ -43,9 +43,10 @@ int checkTables(bool asJson);
 int restoreOldGeneration();
 
 // The cabling of the fabric, read from the tables without changing them. links
-// lists every link (or, with a plan file, compares the fabric with it); graph
-// writes the fabric as DOT or SVG; report writes one HTML page.
-int showLinks(bool asJson, const std::string& planFile);
+// lists every link, or only those that are not confirmed, as text, JSON or CSV
+// (or, with a plan file, compares the fabric with it; as CSV, a punch list);
+// graph writes the fabric as DOT or SVG; report writes one HTML page.
+int showLinks(const std::string& format, const std::string& planFile, bool problemsOnly);
 int writeGraph(const std::string& format);  // "dot" or "svg"
 int writeReport(const std::string& file, bool withPicture);
 

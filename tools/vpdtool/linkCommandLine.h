@@ -12,6 +12,8 @@ namespace vpdtool {
 // What the three subcommands are given; it must outlive the parse.
 struct linkArguments_t {
     bool asJson = false;
+    std::string linksFormat = "text";
+    bool problemsOnly = false;
     std::string plan;
     std::string format = "dot";
     std::string file;

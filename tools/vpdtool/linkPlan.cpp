@@ -142,9 +142,7 @@ std::vector<planLink_t> planFromJson(const std::string& document)
     }
     if (!parsed.is_object() || parsed.size() != 1 || !parsed.contains("links") || !parsed["links"].is_array())
         throw inputError("", "a plan is a JSON object with one member, \"links\", a list of links");
-    std::vector<planLink_t> plan;
-    std::unordered_map<std::uint32_t, std::size_t> smaAt;
-    std::unordered_map<std::uint64_t, std::size_t> portAt;
+    planCollector plan;
     const json& entries = parsed["links"];
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string where = "links[" + std::to_string(i) + "]";
@@ -157,20 +155,42 @@ std::vector<planLink_t> planFromJson(const std::string& document)
                 throw inputError(where + ".state", "a plan holds confirmed links only, not " + state->dump());
         }
         const planLink_t link = planLinkFromJson(entry, where);
-        const auto sma = smaAt.emplace(smaKeyOf(link.sma), i);
-        if (!sma.second)
-            throw inputError(where + ".sma", describeSma(link.sma) + " is planned in links[" +
-                                                 std::to_string(sma.first->second) + "] too; an SMA has one cable");
-        const std::uint64_t port = static_cast<std::uint64_t>(riserKeyOf(link.chassis, link.index)) << 32 |
-                                   static_cast<std::uint32_t>(link.port);
-        const auto riser = portAt.emplace(port, i);
-        if (!riser.second)
-            throw inputError(where + ".riser", describeRiser(link.chassis, link.index) + " port " +
-                                                   std::to_string(link.port) + " is planned in links[" +
-                                                   std::to_string(riser.first->second) + "] too");
-        plan.push_back(link);
+        const char* part = nullptr;
+        std::size_t earlier = 0;
+        if (!plan.take(link, i, part, earlier))
+            throw inputError(where + "." + part,
+                             planCollector::repeatText(link, part, "links[" + std::to_string(earlier) + "]"));
     }
-    return plan;
+    return plan.links;
+}
+
+bool planCollector::take(const planLink_t& link, std::size_t position, const char*& part, std::size_t& earlier)
+{
+    const auto sma = smaAt.emplace(smaKeyOf(link.sma), position);
+    if (!sma.second) {
+        part = "sma";
+        earlier = sma.first->second;
+        return false;
+    }
+    const std::uint64_t port =
+        static_cast<std::uint64_t>(riserKeyOf(link.chassis, link.index)) << 32 | static_cast<std::uint32_t>(link.port);
+    const auto riser = portAt.emplace(port, position);
+    if (!riser.second) {
+        smaAt.erase(sma.first);
+        part = "riser";
+        earlier = riser.first->second;
+        return false;
+    }
+    links.push_back(link);
+    return true;
+}
+
+std::string planCollector::repeatText(const planLink_t& link, const std::string& part, const std::string& earlierPlace)
+{
+    if (part == "sma")
+        return describeSma(link.sma) + " is planned in " + earlierPlace + " too; an SMA has one cable";
+    return describeRiser(link.chassis, link.index) + " port " + std::to_string(link.port) + " is planned in " +
+           earlierPlace + " too";
 }
 
 planComparison_t comparePlan(const std::vector<planLink_t>& plan, const std::vector<link_t>& links)

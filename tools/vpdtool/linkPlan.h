@@ -5,7 +5,9 @@
 #ifndef VPDTOOL_LINKPLAN_H
 #define VPDTOOL_LINKPLAN_H
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fabricLinks.h"
@@ -28,6 +30,26 @@ json linkToJson(const link_t& link);
 json planLinkToJson(const planLink_t& link);
 // The document of `links --json`: {"links": [...]}.
 json linksToJson(const std::vector<link_t>& links);
+
+// Gathers the links of a plan in their order and refuses a second cable at an
+// SMA or at one port of a riser, which no fabric can have, whatever form the
+// plan is written in.
+class planCollector {
+public:
+    // Takes the link found at position (an entry's index, a row's line). False
+    // when its SMA or its riser port is planned already: part is then "sma" or
+    // "riser" and earlier the position of the link that has it.
+    bool take(const planLink_t& link, std::size_t position, const char*& part, std::size_t& earlier);
+    // What a refused link is told, with the place of the earlier one: "sma frame
+    // 1 cage 1 chip 0 is planned in links[2] too; an SMA has one cable".
+    static std::string repeatText(const planLink_t& link, const std::string& part, const std::string& earlierPlace);
+
+    std::vector<planLink_t> links;
+
+private:
+    std::unordered_map<std::uint32_t, std::size_t> smaAt;
+    std::unordered_map<std::uint64_t, std::size_t> portAt;
+};
 
 // Reads a plan. Entries of the state "other" are no SMA-to-riser link and are
 // skipped; any state but "confirmed" and "other" is rejected, as is an SMA
