@@ -9,12 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 export DEBIAN_FRONTEND=noninteractive
-dpkg --add-architecture i386
-apt-get update -q >/dev/null
-apt-get install -y -q --no-install-recommends cmake make g++ g++-multilib pkg-config dpkg-dev debhelper \
-    lintian abigail-tools binutils-i686-linux-gnu libcli11-dev nlohmann-json3-dev libgraphviz-dev \
-    libc6:i386 libstdc++6:i386 libgcc-s1:i386 >/dev/null
-
 version=$(sed -n 's/^project(vpdDB VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 data=/opt/ovb/data
 echo "version $version"

@@ -6,9 +6,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q --no-install-recommends cmake make g++ g++-multilib abigail-tools \
-    libcli11-dev nlohmann-json3-dev >/dev/null
-
 echo "abidiff: $(abidiff --version)"
 bash abi/abi.sh check

@@ -5,10 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q --no-install-recommends cmake make g++ clang clang-tidy clang-format \
-    libcli11-dev nlohmann-json3-dev >/dev/null
-
 # The lint preset only configures: clang-tidy reads its compile commands. It leaves
 # out the tests and the example, whose own copies of the store compile the library
 # sources again: a source listed twice misleads clang-tidy's analyzer.

@@ -6,9 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q --no-install-recommends cmake make clang libclang-rt-14-dev
-
 seconds=${VPD_FUZZ_SECONDS:-60}
 build=build/fuzz
 # The fuzz preset: configure with clang, build table_fuzz, run every seed once.

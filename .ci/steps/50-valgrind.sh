@@ -6,9 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -q --no-install-recommends cmake make g++ libgtest-dev valgrind
-
 # The valgrind presets: a plain debug build, and the suite without the tables
 # beyond 4 GiB (gigabytes of zeros through memcheck show nothing the small tables
 # do not) and the package test, which runs CMake and the compiler rather than the library.
