@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "exitStatus.h"
 #include "linkCommandLine.h"
+#include "netboxCsv.h"
 #include "recordJson.h"
 #include "vpdTables.h"
 
@@ -210,11 +211,46 @@ int runCommandLine(int argc, char** argv)
                    "Take repeated locations, location types of another table and texts that the record printers "
                    "cannot show as they stand, as export writes them from tables that hold them");
 
-    CLI::App* exportCommand = add("export", "Print all three tables as one JSON inventory, the form that load reads",
-                                  [&] { return exportInventory(file); });
+    std::string exportFormat = "json";
+    std::string directory;
+    netboxOptions_t netbox;
+    CLI::App* exportCommand = add(
+        "export",
+        "Print all three tables as one JSON inventory, the form that load reads; or write the fabric as "
+        "the CSV files of NetBox's bulk import",
+        [&]() -> int {
+            if (exportFormat == "netbox")
+                return file.empty() && !directory.empty()
+                           ? exportNetbox(directory, netbox)
+                           : usageError("export: --format netbox writes into a DIRECTORY, and takes no -o");
+            return directory.empty() ? exportInventory(file) : usageError("export: a DIRECTORY is for --format netbox");
+        });
     exportCommand->add_option(
         "-o,--output", file,
         "Write the inventory into this file, replaced whole or not at all, instead of printing it");
+    exportCommand
+        ->add_option("--format", exportFormat,
+                     "json (the default), or netbox: the CSV files of NetBox's bulk "
+                     "import (devices, interfaces, inventory items, cables)")
+        ->check(CLI::IsMember({"json", "netbox"}));
+    exportCommand
+        ->add_option("directory", directory,
+                     "With --format netbox: the directory to write devices.csv, interfaces.csv, "
+                     "inventory-items.csv and cables.csv into, all four or none; made if missing")
+        ->type_name("DIRECTORY");
+    const auto netboxName = [&](const char* option, std::string& value, const std::string& what) {
+        exportCommand->add_option(option, value, what + " (default: " + value + ")")
+            ->check(CLI::Validator([](const std::string& v) { return v.empty() ? "must not be empty" : ""; }, "NAME"));
+    };
+    netboxName("--site", netbox.site, "NetBox: the site of every device");
+    netboxName("--manufacturer", netbox.manufacturer, "NetBox: the manufacturer of every device and inventory item");
+    netboxName("--cec-role", netbox.cecRole, "NetBox: the device role of a CEC");
+    netboxName("--switch-role", netbox.switchRole, "NetBox: the device role of a switch chassis");
+    netboxName("--bpa-role", netbox.bpaRole, "NetBox: the device role of a BPA");
+    exportCommand
+        ->add_option("--interface-type", netbox.interfaceType,
+                     "NetBox: the type of the SMA and riser interfaces (default: " + netbox.interfaceType + ")")
+        ->check(CLI::IsMember(infinibandInterfaceTypes()));
     jsonFlag(add("check",
                  "Check the table files: size, whole records, stray tail bytes, location types, locations stored "
                  "more than once, texts the printers cannot show, and what an interrupted load left; reads the "

@@ -35,6 +35,10 @@ int loadInventory(const std::string& file, bool verbatim);
 // Prints the three tables as one inventory document, to standard output or, when
 // outputFile is given, into that file, replaced whole or not at all.
 int exportInventory(const std::string& outputFile);
+// Writes the fabric as the CSV files of NetBox's bulk import into directory,
+// made when it does not exist, all four or none (netboxCsv.h).
+struct netboxOptions_t;
+int exportNetbox(const std::string& directory, const netboxOptions_t& options);
 // Checks the three table files without changing them, and tells of what an
 // interrupted load left behind.
 int checkTables(bool asJson);
