@@ -9,6 +9,7 @@
 #include "csvText.h"
 #include "linkPlan.h"
 #include "linksCsv.h"
+#include "linksJson.h"
 
 using namespace vpdtool;
 

@@ -1,0 +1,190 @@
+#include "subcommands.h"
+
+#include "admin/adminCommands.h"
+#include "cabling/cablingCommands.h"
+#include "commandArguments.h"
+#include "queries/queryCommands.h"
+
+namespace vpdtool {
+
+namespace {
+
+void noArguments(CLI::App&, arguments_t&)
+{
+}
+
+void jsonOnly(CLI::App& c, arguments_t& a)
+{
+    jsonFlag(c, a.asJson);
+}
+
+void frameAndCage(CLI::App& c, arguments_t& a)
+{
+    numberArgument(c, "frame", a.frame, "Frame number");
+    numberArgument(c, "cage", a.cage, "Cage number");
+    jsonFlag(c, a.asJson);
+}
+
+void frameOnly(CLI::App& c, arguments_t& a)
+{
+    numberArgument(c, "frame", a.frame, "Frame number");
+    jsonFlag(c, a.asJson);
+}
+
+void networkOnly(CLI::App& c, arguments_t& a)
+{
+    numberArgument(c, "network", a.network, "Network number");
+    jsonFlag(c, a.asJson);
+}
+
+// The names that NetBox must already hold, for export --format netbox.
+void addNetboxOptions(CLI::App& c, netboxOptions_t& netbox)
+{
+    const auto name = [&c](const char* option, std::string& value, const std::string& what) {
+        c.add_option(option, value, what + " (default: " + value + ")")
+            ->check(CLI::Validator([](std::string& v) { return v.empty() ? "must not be empty" : ""; }, "NAME"));
+    };
+    name("--site", netbox.site, "NetBox: the site of every device");
+    name("--manufacturer", netbox.manufacturer, "NetBox: the manufacturer of every device and inventory item");
+    name("--cec-role", netbox.cecRole, "NetBox: the device role of a CEC");
+    name("--switch-role", netbox.switchRole, "NetBox: the device role of a switch chassis");
+    name("--bpa-role", netbox.bpaRole, "NetBox: the device role of a BPA");
+    c.add_option("--interface-type", netbox.interfaceType,
+                 "NetBox: the type of the SMA and riser interfaces (default: " + netbox.interfaceType + ")")
+        ->check(CLI::IsMember(infinibandInterfaceTypes()));
+}
+
+}  // namespace
+
+const std::vector<subcommand_t> SUBCOMMANDS = {
+    // The queries.
+    {"show", "Print a table, or all three, as the store's table dump (showVPD)",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("table", a.table, "sma, bpa, chassis or all")
+             ->required()
+             ->check(CLI::IsMember({"sma", "bpa", "chassis", "all"}));
+         c.add_flag("--json", a.asJson, "Print every whole record of the tables as JSON, the form that load reads");
+     },
+     [](const arguments_t& a) { return showTables(a.table, a.asJson); }},
+    {"cecs", "List the CECs of the SMA table with their type-model-serials (getCECmtms)", jsonOnly,
+     [](const arguments_t& a) { return listCECs(a.asJson); }},
+    {"sma-adapter", "The SMA records of one adapter of a CEC (getSMAvpd)",
+     [](CLI::App& c, arguments_t& a) {
+         numberArgument(c, "frame", a.frame, "Frame of the CEC");
+         numberArgument(c, "cage", a.cage, "Cage of the CEC");
+         adapterArgument(c, a.adapter);
+         jsonFlag(c, a.asJson);
+     },
+     [](const arguments_t& a) { return smaOfAdapter(a.frame, a.cage, a.adapter, a.asJson); }},
+    {"bpa-by-network", "The BPA records of a network (getBPAvpdNW)", networkOnly,
+     [](const arguments_t& a) { return bpaByNetwork(a.network, a.asJson); }},
+    {"bpa-by-cage", "The BPA record of a frame and cage (getBPAvpd)", frameAndCage,
+     [](const arguments_t& a) { return bpaByCage(a.frame, a.cage, a.asJson); }},
+    {"bpa-by-mtms", "The BPA record of a frame type-model-serial (getBPAvpd)",
+     [](CLI::App& c, arguments_t& a) {
+         mtmsArgument(c, "mtms", a.serial, "Type-model and serial of the frame");
+         jsonFlag(c, a.asJson);
+     },
+     [](const arguments_t& a) { return bpaByMtms(a.serial, a.asJson); }},
+    {"switch-by-cage", "The switch chassis record of a frame and cage (getSwitchvpd)", frameAndCage,
+     [](const arguments_t& a) { return switchByCage(a.frame, a.cage, a.asJson); }},
+    {"switch-by-frame", "The switch chassis records of a frame (getSwitchvpd)", frameOnly,
+     [](const arguments_t& a) { return switchByFrame(a.frame, a.asJson); }},
+    {"switch-by-network", "The switch chassis records of a network (getSwitchvpdNW)", networkOnly,
+     [](const arguments_t& a) { return switchByNetwork(a.network, a.asJson); }},
+    {"switch-by-mtms", "The switch chassis record of a switch type-model-serial (getSwitchvpd)",
+     [](CLI::App& c, arguments_t& a) {
+         mtmsArgument(c, "mtms", a.serial, "Type-model and serial of the switch");
+         jsonFlag(c, a.asJson);
+     },
+     [](const arguments_t& a) { return switchByMtms(a.serial, a.asJson); }},
+    {"switch-mtms", "The switch type-model-serials of a frame (getSwitchmtms)", frameOnly,
+     [](const arguments_t& a) { return switchMtmsOfFrame(a.frame, a.asJson); }},
+    {"timestamp", "The time the SMA table was last written, as local time and as seconds (getCECtimestamp)", jsonOnly,
+     [](const arguments_t& a) { return smaTimestamp(a.asJson); }},
+
+    // The administration of the store.
+    {"load",
+     "Build the store afresh from a JSON inventory, all or nothing (the tables become the \".old\" generation); a "
+     "bad file is rejected before the store is touched",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("file", a.file, "The inventory, as export prints it; - for standard input")->required();
+         c.add_flag("--verbatim", a.verbatim,
+                    "Take repeated locations, location types of another table and texts that the record printers "
+                    "cannot show as they stand, as export writes them from tables that hold them");
+     },
+     [](const arguments_t& a) { return loadInventory(a.file, a.verbatim); }},
+    {"export",
+     "Print all three tables as one JSON inventory, the form that load reads; or write the fabric as the CSV files "
+     "of NetBox's bulk import",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("-o,--output", a.file,
+                      "Write the inventory into this file, replaced whole or not at all, instead of printing it");
+         c.add_option("--format", a.exportFormat,
+                      "json (the default), or netbox: the CSV files of NetBox's bulk import (devices, interfaces, "
+                      "inventory items, cables)")
+             ->check(CLI::IsMember({"json", "netbox"}));
+         c.add_option("directory", a.directory,
+                      "With --format netbox: the directory to write devices.csv, interfaces.csv, "
+                      "inventory-items.csv and cables.csv into, all four or none; made if missing")
+             ->type_name("DIRECTORY");
+         addNetboxOptions(c, a.netbox);
+         c.callback([&a] {
+             if (a.exportFormat == "netbox" && (a.directory.empty() || !a.file.empty()))
+                 throw CLI::ValidationError("export", "--format netbox writes into a DIRECTORY and takes no -o");
+             if (a.exportFormat == "json" && !a.directory.empty())
+                 throw CLI::ValidationError("export", "unexpected argument '" + a.directory +
+                                                          "': a DIRECTORY is for --format netbox; an inventory goes "
+                                                          "to -o FILE");
+         });
+     },
+     [](const arguments_t& a) {
+         return a.exportFormat == "netbox" ? exportNetbox(a.directory, a.netbox) : exportInventory(a.file);
+     }},
+    {"check",
+     "Check the table files: size, whole records, stray tail bytes, location types, locations stored more than "
+     "once, texts the printers cannot show, and what an interrupted load left; reads the files only",
+     jsonOnly, [](const arguments_t& a) { return checkTables(a.asJson); }},
+    {"restore",
+     "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the \".old\" "
+     "generation",
+     noArguments, [](const arguments_t&) { return restoreOldGeneration(); }},
+
+    // The cabling.
+    {"links",
+     "List the fabric's links between SMAs and switch risers as both ends record them, problems first; exit 1 "
+     "when any is not confirmed",
+     [](CLI::App& c, arguments_t& a) {
+         CLI::Option* json =
+             c.add_flag("--json", a.asJson, "Print as JSON: {\"links\": [...]}, which for a good fabric is a plan");
+         c.add_option("--format", a.linksFormat,
+                      "text (the default); json, as --json; or csv, one row a link, which for a good fabric is a "
+                      "plan as a spreadsheet, and with --expect the punch list: one row a problem and what mends it")
+             ->check(CLI::IsMember({"text", "json", "csv"}))
+             ->excludes(json);
+         c.add_flag("--problems", a.problemsOnly,
+                    "List only the links that are not confirmed (one-sided, conflicting, dangling), leaving out the "
+                    "confirmed ones and the neighbours of other types");
+         c.add_option("--expect", a.plan,
+                      "Compare the fabric's confirmed links with a cabling plan (JSON, or CSV as --format csv "
+                      "writes it) and list the links missing, miswired and extra; exit 1 when the fabric differs")
+             ->type_name("PLAN");
+     },
+     [](const arguments_t& a) { return showLinks(a.asJson ? "json" : a.linksFormat, a.plan, a.problemsOnly); }},
+    {"graph",
+     "Write the fabric as a Graphviz graph: frames, CECs with their SMAs, BPAs, switch chassis with their risers, "
+     "one edge a link",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("--format", a.format, "dot (the default), or svg, drawn by Graphviz's library")
+             ->check(CLI::IsMember({"dot", "svg"}));
+     },
+     [](const arguments_t& a) { return writeGraph(a.format); }},
+    {"report", "Write one self-contained HTML page: the cabling problems, the picture and the inventory by frame",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("file", a.file, "The page to write (replaced whole)")->required()->type_name("FILE.html");
+         c.add_flag("--no-picture", a.noPicture, "Leave the picture out (a smaller page)");
+     },
+     [](const arguments_t& a) { return writeReport(a.file, !a.noPicture); }},
+};
+
+}  // namespace vpdtool
