@@ -127,7 +127,7 @@ std::vector<planLink_t> planFromJson(const std::string& document)
     json parsed;
     try {
         parsed = json::parse(document);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for any type
         const std::string what = e.what();
         const std::size_t tagEnd = what.find("] ");
         throw inputError("", tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));

@@ -94,7 +94,8 @@ private:
 
 std::string csvField(const std::string& text)
 {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
+    // A byte order mark at the start of a document would be skipped as one.
+    if (text.find_first_of(",\"\r\n") == std::string::npos && text.compare(0, 3, BYTE_ORDER_MARK) != 0)
         return text;
     std::string quoted = "\"";
     for (const char c : text) {

@@ -38,6 +38,10 @@ TEST(csvTextTest, aFieldIsQuotedOnlyWhenItMustBeAndReadsBackAsItWas)
         {"two\nlines", "\"two\nlines\""},
         {"a return\r", "\"a return\r\""},
         {"=1+2", "=1+2"},  // left as it is; startsLikeFormula tells of it
+        {"\xEF\xBB\xBF"
+         "mark",
+         "\"\xEF\xBB\xBF"
+         "mark\""},  // at a document's start it would be skipped
     };
     std::vector<std::string> row;
     for (const auto& c : cases) {

@@ -282,6 +282,7 @@ TEST(linkPlanTest, aBadPlanIsRejectedWithTheEntryNamed)
         {planOf({"{\"sma\": {\"type\": \"BPA\"}, \"riser\": {}}"}), "links[0].sma.type: must be SMA"},
         {planOf({"{\"sma\": {}, \"riser\": {\"chassis\": {}, \"index\": 0}}"}), "links[0].riser.port: is missing"},
         {planOf({"{\"sma\": {}, \"cable\": 1}"}), "links[0].cable: is no member of a plan link"},
+        {"{\"links\": [1e777]}", ": number overflow parsing '1e777'"},
         {"{\"links\": [", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
                           "literal"},
     };
