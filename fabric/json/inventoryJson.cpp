@@ -6,21 +6,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "jsonReading.h"
 #include "locationKeys.h"
 #include "vpdTables.h"
 
 namespace vpdtool {
 
 namespace {
-
-// The table of a record kind of the documents ("chassis", "bpa", "sma"), null for any other word.
-const vpdTableInfo_t* tableOfKind(const std::string& kind)
-{
-    for (const vpdTableInfo_t& table : vpdTables)
-        if (kind == table.kind)
-            return &table;
-    return nullptr;
-}
 
 // The names of one object's members, to find one given twice. Objects of a
 // record have a few members, looked through one by one; a large object of a
@@ -120,10 +112,7 @@ public:
     bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
                      const nlohmann::detail::exception& e) override
     {
-        // "[json.exception.parse_error.101] parse error at line 1, ...": the part after the tag.
-        const std::string what = e.what();
-        const std::size_t tagEnd = what.find("] ");
-        throw inputError("", tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));
+        throw parseErrorOf(e);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "deviceTypes.h"
+#include "jsonReading.h"
 
 namespace vpdtool {
 
@@ -118,13 +119,8 @@ bool isNamed(const std::string& key, const char* name)
 void checkMembers(const json& value, const fieldPath& where, std::initializer_list<const char*> known)
 {
     requireObject(value, where);
-    for (const auto& m : value.get_ref<const json::object_t&>()) {
-        bool isKnown = false;
-        for (const char* name : known)
-            isKnown = isKnown || isNamed(m.first, name);
-        if (!isKnown)
-            throw inputErrorAt(fieldPath(where, m.first.c_str()), "is no member of this record");
-    }
+    if (const std::string* unknown = unknownMember(value, known))
+        throw inputErrorAt(fieldPath(where, unknown->c_str()), "is no member of this record");
 }
 
 // The member of an object, or null; a record's objects have a few members, looked through in order.
@@ -138,22 +134,15 @@ const json* member(const json& object, const char* name)
     return nullptr;
 }
 
+// A number out of range is named in the message.
 long long wholeNumber(const json& value, const fieldPath& where, long long low, long long high)
 {
-    const auto range = [&] { return "a whole number from " + std::to_string(low) + " to " + std::to_string(high); };
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<unsigned long long>();
-        if (number > static_cast<unsigned long long>(high))
-            throw inputErrorAt(where, std::to_string(number) + " is out of range: must be " + range());
-        return static_cast<long long>(number);
-    }
-    if (value.is_number_integer()) {
-        const auto number = value.get<long long>();
-        if (number < low || number > high)
-            throw inputErrorAt(where, std::to_string(number) + " is out of range: must be " + range());
-        return number;
-    }
-    throw inputErrorAt(where, "must be " + range());
+    const std::optional<long long> number = wholeNumberIn(value, low, high);
+    if (number)
+        return *number;
+    const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    throw inputErrorAt(where, value.is_number_integer() ? value.dump() + " is out of range: must be " + range
+                                                        : "must be " + range);
 }
 
 unsigned int field(const json& object, const char* name, const fieldPath& where, unsigned int high)

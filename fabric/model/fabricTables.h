@@ -16,9 +16,9 @@ struct tableReadFailure_t {
     std::string reason;
 };
 
-// Reads every table into fabric; returns the tables that could not be read, in
-// the store's order, none when all could.
-std::vector<tableReadFailure_t> readFabric(fabric_t& fabric);
+// Reads every table (old: its ".old" generation) into fabric; returns the tables
+// that could not be read, in the store's order, none when all could.
+std::vector<tableReadFailure_t> readFabric(fabric_t& fabric, bool old = false);
 
 }  // namespace vpdtool
 

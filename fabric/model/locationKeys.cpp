@@ -41,6 +41,14 @@ std::uint64_t linkKeyOf(std::uint32_t smaKey, std::uint32_t riserKey)
     return static_cast<std::uint64_t>(smaKey) << 24 | riserKey;
 }
 
+const vpdTableInfo_t* tableOfKind(const std::string& kind)
+{
+    for (const vpdTableInfo_t& table : vpdTables)
+        if (kind == table.kind)
+            return &table;
+    return nullptr;
+}
+
 std::string describeKey(const vpdTableInfo_t& table, loc_id_t location)
 {
     std::string text = "frame " + std::to_string(location.getFrame()) + ", cage " + std::to_string(location.getCage());

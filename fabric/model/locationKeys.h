@@ -19,6 +19,9 @@ std::uint32_t riserKeyOf(const loc_id_t& chassis, unsigned int index);
 // The link of an SMA and a riser, by the keys of its ends.
 std::uint64_t linkKeyOf(std::uint32_t smaKey, std::uint32_t riserKey);
 
+// The table of a record kind of the documents ("chassis", "bpa", "sma"), null for any other word.
+const vpdTableInfo_t* tableOfKind(const std::string& kind);
+
 // "frame 1, cage 2" and, in the SMA table, ", chip 0": a location by the key the store keeps it under.
 std::string describeKey(const vpdTableInfo_t& table, loc_id_t location);
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "fabricFrames.h"
+#include "locationKeys.h"
 #include "markupText.h"
 
 namespace vpdtool {
@@ -64,22 +65,6 @@ const colour_t ARROW_COLOURS[] = {
     {LINK_DANGLING, "#6a1b9a"},
 };
 
-// A place by all of its frame, cage and chip: no two places share a key.
-std::uint64_t placeOf(unsigned int frame, unsigned int cage, unsigned int chip)
-{
-    return static_cast<std::uint64_t>(frame) << 32 | static_cast<std::uint64_t>(cage) << 16 | chip;
-}
-
-std::uint64_t smaPlace(const loc_id_t& sma)
-{
-    return placeOf(sma.getFrame(), sma.getCage(), sma.getChip());
-}
-
-std::uint64_t riserPlace(const loc_id_t& chassis, unsigned int index)
-{
-    return placeOf(chassis.getFrame(), chassis.getCage(), index);
-}
-
 // Where a link meets an SMA chip or a riser: its side towards the other column
 // of its frame (inner, facing right when toward is 1, left when -1), its other
 // side (outer), and the middle of its height.
@@ -89,11 +74,6 @@ struct end_t {
     int y;
     int toward;
 };
-
-std::string mtmsText(const mtms& m)
-{
-    return htmlEscape(displayText(m.getTM(), mtms::TM_CAP) + "*" + displayText(m.getSE(), mtms::SE_CAP));
-}
 
 int cecHeight(std::size_t chips)
 {
@@ -118,7 +98,7 @@ public:
         : links(fabricLinks), frames(framesOf(fabric))
     {
         for (const chassisVPD& c : fabric.chassis)
-            chassisCages.insert(riserPlace(c.getLocid(), 0));
+            chassisCages.insert(chassisKeyOf(c.getLocid()));
         collectAsides();
     }
 
@@ -190,7 +170,7 @@ private:
     {
         rect(body, "vpd-cec", x, y, UNIT_WIDTH, cecHeight(chips.size()), 4);
         text(body, x + 6, y + 13, "vpd-head", "CEC cage " + std::to_string(cage));
-        text(body, x + 6, y + 26, nullptr, mtmsText(chips.front()->getCECmtms()));
+        text(body, x + 6, y + 26, nullptr, htmlEscape(mtmsText(chips.front()->getCECmtms())));
         int slotY = y + UNIT_HEAD;
         for (const smaVPD* s : chips) {
             const int left = x + SLOT_INSET, right = x + UNIT_WIDTH - SLOT_INSET;
@@ -198,7 +178,7 @@ private:
             text(body, left + 5, slotY + 11, nullptr, "SMA chip " + std::to_string(s->getLocid().getChip()));
             const end_t end = toward > 0 ? end_t{right, left, slotY + SLOT_HEIGHT / 2, 1}
                                          : end_t{left, right, slotY + SLOT_HEIGHT / 2, -1};
-            smaEnds.emplace(smaPlace(s->getLocid()), end);
+            smaEnds.emplace(smaKeyOf(s->getLocid()), end);
             slotY += SLOT;
         }
         return y + cecHeight(chips.size());
@@ -208,7 +188,7 @@ private:
     {
         rect(body, "vpd-bpa", x, y, UNIT_WIDTH, BPA_HEIGHT, 4);
         text(body, x + 6, y + 13, "vpd-head", "BPA cage " + std::to_string(b.getLocid().getCage()));
-        text(body, x + 6, y + 26, nullptr, mtmsText(b.getMtms()));
+        text(body, x + 6, y + 26, nullptr, htmlEscape(mtmsText(b.getMtms())));
         return y + BPA_HEIGHT;
     }
 
@@ -218,18 +198,18 @@ private:
         const loc_id_t id = c.getLocid();
         rect(body, "vpd-switch", x, y, SWITCH_WIDTH, SWITCH_HEIGHT, 4);
         text(body, x + 6, y + 13, "vpd-head", "switch chassis cage " + std::to_string(id.getCage()));
-        text(body, x + 6, y + 26, nullptr, mtmsText(c.getSWmtms()));
+        text(body, x + 6, y + 26, nullptr, htmlEscape(mtmsText(c.getSWmtms())));
         int slotY = y + UNIT_HEAD;
         for (unsigned int i = 0; i < static_cast<unsigned int>(chassisVPD::RISERS); ++i) {
             const int left = x + SLOT_INSET, right = x + SWITCH_WIDTH - SLOT_INSET;
             rect(body, "vpd-slot", left, slotY, right - left, SLOT_HEIGHT, 3);
             text(body, left + 5, slotY + 11, nullptr, "riser " + std::to_string(i));
-            const auto aside = asides.find(riserPlace(id, i));
+            const auto aside = asides.find(riserKeyOf(id, i));
             if (aside != asides.end())
                 text(body, left + 48, slotY + 11, "vpd-aside", htmlEscape(aside->second));
             const end_t end = toward > 0 ? end_t{right, left, slotY + SLOT_HEIGHT / 2, 1}
                                          : end_t{left, right, slotY + SLOT_HEIGHT / 2, -1};
-            riserEnds.emplace(riserPlace(id, i), end);
+            riserEnds.emplace(riserKeyOf(id, i), end);
             slotY += SLOT;
         }
         return y + SWITCH_HEIGHT;
@@ -238,7 +218,7 @@ private:
     bool isRiserOnFile(const loc_id_t& named) const
     {
         return named.getType() == RISER && named.getChip() < static_cast<unsigned int>(chassisVPD::RISERS) &&
-               chassisCages.count(riserPlace(named, 0)) != 0;
+               chassisCages.count(chassisKeyOf(named)) != 0;
     }
 
     // A riser cabled to another riser on file is a curve between the two; any
@@ -249,8 +229,8 @@ private:
             if (link.state != LINK_OTHER || link.hasSma)
                 continue;
             const loc_id_t& named = link.named.front();
-            const std::uint64_t place = riserPlace(link.chassis, link.index);
-            if (isRiserOnFile(named) && riserPlace(named, named.getChip()) != place)
+            const std::uint32_t place = riserKeyOf(link.chassis, link.index);
+            if (isRiserOnFile(named) && riserKeyOf(named, named.getChip()) != place)
                 continue;
             std::string& aside = asides[place];
             aside += (aside.empty() ? "" : ", ") + describeNamed(named);
@@ -263,9 +243,9 @@ private:
             writeOtherLink(link);
             return;
         }
-        const end_t* sma = find(smaEnds, smaPlace(link.sma));
+        const end_t* sma = find(smaEnds, smaKeyOf(link.sma));
         const end_t* riser = link.index < static_cast<unsigned int>(chassisVPD::RISERS)
-                                 ? find(riserEnds, riserPlace(link.chassis, link.index))
+                                 ? find(riserEnds, riserKeyOf(link.chassis, link.index))
                                  : nullptr;
         const bool fromRiser = link.claim == RISER_NAMES_SMA;
         const char* arrow = link.state == LINK_CONFIRMED ? nullptr : linkStateName(link.state);
@@ -290,14 +270,14 @@ private:
     {
         const loc_id_t& named = link.named.front();
         if (link.hasSma) {
-            const end_t* sma = find(smaEnds, smaPlace(link.sma));
+            const end_t* sma = find(smaEnds, smaKeyOf(link.sma));
             if (sma != nullptr)
                 note(*sma, false, describeNamed(named), LINK_OTHER, nullptr);
             return;
         }
         if (!isRiserOnFile(named))
             return;  // written beside the riser
-        const std::uint64_t from = riserPlace(link.chassis, link.index), to = riserPlace(named, named.getChip());
+        const std::uint32_t from = riserKeyOf(link.chassis, link.index), to = riserKeyOf(named, named.getChip());
         if (from == to || !otherCurves.insert(std::make_pair(std::min(from, to), std::max(from, to))).second)
             return;
         const end_t* a = find(riserEnds, from);
@@ -306,7 +286,7 @@ private:
             curve(LINK_OTHER, a->outer, a->y, -a->toward, b->outer, b->y, -b->toward, nullptr);
     }
 
-    static const end_t* find(const std::unordered_map<std::uint64_t, end_t>& ends, std::uint64_t place)
+    static const end_t* find(const std::unordered_map<std::uint32_t, end_t>& ends, std::uint32_t place)
     {
         const auto at = ends.find(place);
         return at == ends.end() ? nullptr : &at->second;
@@ -364,11 +344,11 @@ private:
 
     const std::vector<link_t>& links;
     const fabricFrames_t frames;
-    std::set<std::uint64_t> chassisCages;
-    std::unordered_map<std::uint64_t, std::string> asides;  // by riser
+    std::set<std::uint32_t> chassisCages;
+    std::unordered_map<std::uint32_t, std::string> asides;  // by riser
     // A place stored twice is drawn twice; its links meet its first drawing.
-    std::unordered_map<std::uint64_t, end_t> smaEnds, riserEnds;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> otherCurves;
+    std::unordered_map<std::uint32_t, end_t> smaEnds, riserEnds;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> otherCurves;
     std::map<std::pair<int, int>, int> notesAt;
     std::string body;
     std::string notes;  // drawn last, over the links

@@ -3,7 +3,12 @@
 #include "admin/adminCommands.h"
 #include "cabling/cablingCommands.h"
 #include "commandArguments.h"
+#include "history/historyCommands.h"
 #include "queries/queryCommands.h"
+
+#ifndef VPDTOOL_ARCHIVE_DIR
+#error "VPDTOOL_ARCHIVE_DIR, the default archive of snapshots, is set by the build"
+#endif
 
 namespace vpdtool {
 
@@ -29,6 +34,18 @@ void frameOnly(CLI::App& c, arguments_t& a)
 {
     numberArgument(c, "frame", a.frame, "Frame number");
     jsonFlag(c, a.asJson);
+}
+
+// The archive of snapshots, and the path the commands are given for it.
+void archiveOption(CLI::App& c, arguments_t& a)
+{
+    c.add_option("--archive", a.archive, "The archive of snapshots (default " + std::string(VPDTOOL_ARCHIVE_DIR) + ")")
+        ->type_name("DIR");
+}
+
+std::string archiveOf(const arguments_t& a)
+{
+    return a.archive.empty() ? std::string(VPDTOOL_ARCHIVE_DIR) : a.archive;
 }
 
 void networkOnly(CLI::App& c, arguments_t& a)
@@ -185,6 +202,58 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
          c.add_flag("--no-picture", a.noPicture, "Leave the picture out (a smaller page)");
      },
      [](const arguments_t& a) { return writeReport(a.file, !a.noPicture); }},
+
+    // The generations of the store.
+    {"diff",
+     "What changed between two generations, slot by slot: parts replaced, moved, added or removed, FRU data "
+     "changed, neighbours recabled; exit 1 when anything changed",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("before", a.before,
+                      "live, old (the default), an inventory document, or a snapshot of the archive: @N (its number) "
+                      "or @-K (the K-th latest)")
+             ->type_name("BEFORE");
+         c.add_option("after", a.after, "As BEFORE; live by default")->type_name("AFTER");
+         c.add_flag("--json", a.asJson, "Print as JSON: {\"changes\": [...]}");
+         c.add_flag("--timestamps", a.timestamps, "Show the records' timestamps that differ too");
+         archiveOption(c, a);
+     },
+     [](const arguments_t& a) { return diffGenerations(a.before, a.after, archiveOf(a), a.asJson, a.timestamps); }},
+    {"find",
+     "Every slot whose serial, part number, FRU number or CCIN, and every record whose type-model-serial, starts "
+     "with TEXT (case and trailing blanks aside), in the live tables, the \".old\" generation and the archive; "
+     "exit 1 when there is none",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("text", a.text, "The start of a serial, part number, FRU number, CCIN or type-model-serial")
+             ->required()
+             ->type_name("TEXT");
+         c.add_flag("--json", a.asJson, "Print as JSON: {\"hits\": [...]}");
+         archiveOption(c, a);
+     },
+     [](const arguments_t& a) { return findParts(a.text, archiveOf(a), a.asJson); }},
+    {"snapshot",
+     "Keep the live generation of the store in the archive: the changes since the latest snapshot (a few hundred "
+     "bytes when there are none)",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("--keep", a.keep, "Then keep only the N latest snapshots")
+             ->type_name("N")
+             ->check(CLI::Range(1LL, 1000000000LL));
+         c.add_flag("--list", a.list, "List the archive's snapshots instead of taking one");
+         archiveOption(c, a);
+     },
+     [](const arguments_t& a) { return takeSnapshot(archiveOf(a), a.keep, a.list); }},
+    {"history",
+     "Every place and time the archive saw a part of this serial, or with --location every part that a slot held; "
+     "exit 1 when there is none",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_option("serial", a.text, "The serial (case and trailing blanks aside)")->type_name("SERIAL");
+         c.add_option("--location", a.location,
+                      "A record or one of its slots: chassis:FRAME:CAGE, bpa:FRAME:CAGE or sma:FRAME:CAGE:CHIP, with "
+                      ":SLOT (dca1_fru, riser[3].riser_fru, ...) for one slot")
+             ->type_name("LOC");
+         c.add_flag("--json", a.asJson, "Print as JSON: {\"sightings\": [...]}");
+         archiveOption(c, a);
+     },
+     [](const arguments_t& a) { return showHistory(a.text, a.location, archiveOf(a), a.asJson); }},
 };
 
 }  // namespace vpdtool

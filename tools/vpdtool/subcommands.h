@@ -34,6 +34,14 @@ struct arguments_t {
     std::string exportFormat = "json";
     std::string directory;
     netboxOptions_t netbox;
+    std::string before = "old";  // diff
+    std::string after = "live";
+    std::string text;      // find's TEXT, history's SERIAL
+    std::string location;  // history --location
+    std::string archive;   // --archive; empty: the default archive
+    bool timestamps = false;
+    bool list = false;
+    long long keep = 0;  // snapshot --keep; 0: keep every snapshot
 };
 
 struct subcommand_t {

@@ -11,7 +11,6 @@
 #include "exitStatus.h"
 #include "queryCommands.h"
 #include "recordJson.h"
-#include "stderrTrace.h"
 #include "vpdDB.h"
 #include "vpdTables.h"
 
@@ -156,10 +155,10 @@ int showTables(const std::string& which, bool asJson)
             const vpdTableInfo_t* table = vpdTableOf(t);
             if (which != "all" && which != table->kind)
                 continue;
-            // showVPD returns 0 in every case; an empty table is told by its report alone.
-            const unsigned long reportsBefore = reportCount();
+            // showVPD returns 0 in every case: it dumped a record when the table holds one.
             store.showVPD(table->table);
-            delivered = delivered || reportCount() == reportsBefore;
+            vpdTableReader reader(*table);
+            delivered = delivered || reader.next() != nullptr;
         }
         return delivered ? DELIVERED : NOTHING_FOUND;
     });
