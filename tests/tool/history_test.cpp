@@ -262,3 +262,19 @@ TEST_F(historyTest, checkNamesAPartThatCannotBeRight)
     EXPECT_EQ(parts[0]["finding"], "placeholder serial");
     EXPECT_EQ(parts[0]["slots"][0]["slot"], "sw_fru");
 }
+
+TEST_F(historyTest, theReportShowsTheChangesSinceThePreviousGenerationFirst)
+{
+    loadSample();
+    load(CHANGED);
+    const std::string page = scratch::dataDir() + "-report.html";
+    const toolRun_t run = runTool({"report", page, "--no-picture"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = scratch::fileText(page);
+    const std::size_t changes = html.find("<h2>Changes since the previous generation</h2>");
+    ASSERT_NE(changes, std::string::npos);
+    EXPECT_LT(changes, html.find("<h2>Cabling problems</h2>"));
+    EXPECT_NE(html.find("9 changes: 1 replaced, 2 moved, 2 added, 1 removed, 2 changed, 1 recabled"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td>moved</td><td>chassis frame 1 cage 5</td><td>dca2_fru</td>"), std::string::npos);
+}
