@@ -306,9 +306,9 @@ TEST_F(vpdtoolTest, restoreRefusesAnOldGenerationThatLoadWouldRejectUnlessVerbat
     scratch::resetDataDir();
     loadSample();
     loadSample();
-    const std::string garbage = inputFile("garbage", std::string(1000, 'x'));
+    scratch::writeFile("garbage", bytes_t(1000, 'x'));
     ASSERT_EQ(std::remove(bpaPath.c_str()), 0);
-    ASSERT_EQ(symlink(garbage.c_str(), bpaPath.c_str()), 0);
+    ASSERT_EQ(symlink("garbage", bpaPath.c_str()), 0);
     const toolRun_t run = runTool({"restore"});
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.err.find("the last 1000 bytes are no whole record"), std::string::npos) << run.err;
