@@ -38,7 +38,7 @@ struct tableCheck_t {
 // What an interrupted load left: the files it staged, and the tables that it had
 // put in place (new) beside those it had not (previous) when it was stopped.
 struct storeCheck_t {
-    tableCheck_t tables[3];
+    std::vector<tableCheck_t> tables;  // in the store's order
     std::vector<std::string> leftovers;
     std::vector<std::string> newTables;       // put in place by the load
     std::vector<std::string> previousTables;  // as before it, with the load's new table beside them
@@ -64,9 +64,9 @@ struct storeCheck_t {
 storeCheck_t checkStore()
 {
     storeCheck_t store;
-    for (int i = 0; i < 3; ++i) {
-        const vpdTableInfo_t& table = vpdTables[i];
-        tableCheck_t& t = store.tables[i];
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
+        store.tables.emplace_back();
+        tableCheck_t& t = store.tables.back();
         t.live = readTable(table, false, [](json&&) {});
         t.old = readTable(table, true, [](json&&) {});
         const bool staged = exists(table.newPath);
