@@ -75,6 +75,13 @@ const char* changeFile::path()
     return VPD_DATA_DIR "/vpd_tables.seq";
 }
 
+void changeFile::makeWhereMissing()
+{
+    changeFile made;
+    if (made.reopenForWriting())
+        made.close();
+}
+
 void changeFile::open(unsigned int tableSlot, bool forWriting, const struct stat& tableFile)
 {
     close();

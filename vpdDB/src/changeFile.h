@@ -55,6 +55,9 @@ public:
     void endChange();
 
     static const char* path();
+    // Makes the file where it is missing, for a program that moves tables into
+    // place (a replacement of the store) and so writes the directory anyway.
+    static void makeWhereMissing();
 
 private:
     bool reopenForWriting();

@@ -80,16 +80,42 @@ bool waitForLock(int fd, short type)
 }  // namespace
 
 tableStream::tableStream()
-    : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), buffer(nullptr), bufferSize(0),
-      bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false), strayTail(0),
-      endOfFile(false), failure(false), writable(false), locked(false)
+    : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), shared(std::make_shared<readBuffer>()),
+      buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false),
+      strayTail(0), endOfFile(false), failure(false), writable(false), locked(false)
 {
 }
 
 tableStream::~tableStream()
 {
     close();
-    std::free(buffer);
+}
+
+readBuffer::~readBuffer()
+{
+    std::free(bytes);
+}
+
+bool readBuffer::grow(std::size_t atLeast, std::size_t kept)
+{
+    if (size >= atLeast)
+        return true;
+    void* memory = nullptr;
+    // Page aligned: a buffer at an unlucky address makes every refill slower.
+    if (posix_memalign(&memory, 4096, atLeast) != 0)
+        return false;
+    if (bytes != nullptr)
+        std::memcpy(memory, bytes, kept);
+    std::free(bytes);
+    bytes = static_cast<char*>(memory);
+    size = atLeast;
+    return true;
+}
+
+void tableStream::shareBufferWith(const tableStream& other)
+{
+    shared = other.shared;
+    buffer = shared->bytes;
 }
 
 bool tableStream::openFresh(const char* name, int counterSlot)
@@ -130,7 +156,7 @@ int tableStream::openToScan(const char* name)
 {
     const int errorOfOpen = openWith(name, O_RDONLY | O_NONBLOCK, NO_COUNTER) ? 0 : errno;
     if (errorOfOpen != 0)
-        return buffer == nullptr ? ENOMEM : errorOfOpen;
+        return shared->bytes == nullptr ? ENOMEM : errorOfOpen;
     // Reads of a regular file never wait, so the flag may stay: it only kept the open from waiting.
     struct stat st;
     int reason = 0;
@@ -220,6 +246,7 @@ void tableStream::unlock()
 
 void tableStream::rewind()
 {
+    buffer = shared->bytes;
     endOfFile = false;
     failure = false;
     bufferStart = 0;
@@ -230,21 +257,12 @@ void tableStream::rewind()
     strayTail = 0;
 }
 
-// Makes the buffer hold at least size bytes, keeping what it holds.
-bool tableStream::grow(std::size_t size)
+// Makes the buffer hold at least atLeast bytes, keeping what it holds.
+bool tableStream::grow(std::size_t atLeast)
 {
-    if (bufferSize >= size)
-        return true;
-    void* memory = nullptr;
-    // Page aligned: a buffer at an unlucky address makes every refill slower.
-    if (posix_memalign(&memory, 4096, size) != 0)
-        return false;
-    if (buffer != nullptr)
-        std::memcpy(memory, buffer, bufferFill);
-    std::free(buffer);
-    buffer = static_cast<char*>(memory);
-    bufferSize = size;
-    return true;
+    const bool grown = shared->grow(atLeast, bufferFill);
+    buffer = shared->bytes;
+    return grown;
 }
 
 // Moves the unread bytes to the front of the buffer and reads more behind them.
@@ -258,11 +276,11 @@ bool tableStream::refill()
     bufferFill = left;
     // After a read that got less than it asked for, the next one most likely meets
     // the end: a small table keeps its small buffer.
-    if (!lastReadShort && left + readAhead > bufferSize && !grow(BUFFER_SIZE)) {
+    if (!lastReadShort && left + readAhead > shared->size && !grow(BUFFER_SIZE)) {
         failure = true;
         return false;
     }
-    const std::size_t room = bufferSize - bufferFill;
+    const std::size_t room = shared->size - bufferFill;
     const std::size_t want = readAhead < room ? readAhead : room;
     readAhead = BUFFER_SIZE;
     const ssize_t got = retried([&] {
@@ -327,6 +345,9 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
 
 int holdTableForMove(const char* path)
 {
+    // Whatever moves a table in place writes the directory: readers of the tables
+    // it puts there find a change file to rely on.
+    changeFile::makeWhereMissing();
     // Opened for writing, the table takes an exclusive lock, which waits for every
     // operation in flight; one that may only be read still waits for the stores.
     int table = openRetried(path, O_RDWR);

@@ -6,10 +6,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
 #include "changeFile.h"
+
+// The bytes that scans read into, page aligned: one per stream, or one for the
+// three streams of a store, whose operations never overlap and each begin by
+// dropping what the buffer held.
+struct readBuffer {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    readBuffer() = default;
+    ~readBuffer();
+    readBuffer(const readBuffer&) = delete;
+    readBuffer& operator=(const readBuffer&) = delete;
+    // Makes it hold at least size bytes, keeping its first kept bytes.
+    bool grow(std::size_t atLeast, std::size_t kept);
+};
 
 // A write goes to the file at once and is never held back: after a write that
 // fails, no byte of it waits in a buffer to reach the file later at another place.
@@ -35,6 +50,8 @@ public:
     static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
+    // From now on this stream reads into the buffer of other.
+    void shareBufferWith(const tableStream& other);
 
     // Moves to the file that the path names now, when that is another file than the
     // one open (a load, a restore or a fresh store put a new table in its place).
@@ -101,7 +118,7 @@ private:
     bool reopen();
     bool nameNowNamesAnotherFile() const;
     void lock(bool exclusive);
-    bool grow(std::size_t size);
+    bool grow(std::size_t atLeast);
     bool refill();
     const char* nextRecordAfterRefill(std::size_t size);
 
@@ -112,14 +129,14 @@ private:
     ino_t inode;
     changeFile changes;  // the table's change counter, when it has one
     bool counted;
-    char* buffer;              // bufferSize bytes, page aligned
-    std::size_t bufferSize;    // FIRST_READ, or BUFFER_SIZE once a scan needed more
-    std::int64_t bufferStart;  // file offset of buffer[0]
-    std::size_t bufferFill;    // bytes of the file held in buffer
-    std::size_t bufferNext;    // next unread byte in buffer
-    std::size_t readAhead;     // bytes the next refill asks for
-    bool lastReadShort;        // the last refill got less than it asked for
-    std::size_t strayTail;     // bytes short of a whole record at the end
+    std::shared_ptr<readBuffer> shared;  // FIRST_READ bytes, or BUFFER_SIZE once a scan needed more
+    char* buffer;                        // shared->bytes, as of the last rewind or refill
+    std::int64_t bufferStart;            // file offset of buffer[0]
+    std::size_t bufferFill;              // bytes of the file held in buffer
+    std::size_t bufferNext;              // next unread byte in buffer
+    std::size_t readAhead;               // bytes the next refill asks for
+    bool lastReadShort;                  // the last refill got less than it asked for
+    std::size_t strayTail;               // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;
     bool writable;  // opened for reading and writing

@@ -140,6 +140,7 @@ const vpdDB::storeTable vpdDB::storeTable::tables[3] = {
 
 vpdDB::vpdDB() : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(new tableStream)
 {
+    shareOneBuffer();
     gethostname(vpd_hostname, sizeof vpd_hostname);
     vpd_hostname[sizeof vpd_hostname - 1] = '\0';  // a cut host name need not end in NUL
     // Every table is moved aside before the first is opened; a table that stays
@@ -153,6 +154,7 @@ vpdDB::vpdDB() : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(ne
 
 vpdDB::vpdDB(int /*read*/) : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(new tableStream)
 {
+    shareOneBuffer();
     gethostname(vpd_hostname, sizeof vpd_hostname);
     vpd_hostname[sizeof vpd_hostname - 1] = '\0';
     openTables(false, nullptr);
@@ -162,6 +164,14 @@ vpdDB::~vpdDB()
 {
     for (const storeTable& table : storeTable::tables)
         (this->*table.stream)->close();
+}
+
+// One operation of a store runs at a time and reads one table: its three tables
+// read through one buffer.
+void vpdDB::shareOneBuffer()
+{
+    bpaTbl->shareBufferWith(*chassisTbl);
+    smaTbl->shareBufferWith(*chassisTbl);
 }
 
 // Moves one table file to its ".old" name, once no other process is in the middle
