@@ -247,7 +247,7 @@ TEST_F(sharedTablesTest, aWriterKilledInItsWriteLeavesReadersLockingUntilTheNext
         _exit(0);
     }
     ASSERT_EQ(exitStatusOf(child), 128 + SIGKILL);
-    const unsigned int smaSlot = 2;
+    const unsigned int smaSlot = SMA_TABLE;
     EXPECT_EQ(changeBlockOnFile().counters[smaSlot] % 2, 1u) << "left odd";
 
     vpdDB reader(0);
@@ -316,15 +316,16 @@ TEST_F(sharedTablesTest, programsThatTakeNoPartAreFollowedAndTheirLocksHonoured)
     }
 
     // A program that moves the table aside and puts another file in its place, by
-    // renames of its own: both stores move to the new file at their next operation.
+    // renames of its own and without a word in the change file: a store moves to
+    // the new file at once, and tells the readers, which follow from then on.
     const std::string live = scratch::path(SMA_KIND.file);
     ASSERT_EQ(::rename(live.c_str(), (live + ".old").c_str()), 0);
     scratch::writeFile(SMA_KIND.file, chipRecord(2, 0));
-    EXPECT_EQ(chipsSeen(reader, 2), 1);
-    EXPECT_EQ(chipsSeen(reader, 1), 0);
     ASSERT_EQ(storeChip(writer, 2, 1), 0);
     EXPECT_EQ(framesOnFile(SMA_KIND.file), repeated(2, 2));
     EXPECT_EQ(framesOnFile(std::string(SMA_KIND.file) + ".old"), repeated(1, 2));
+    EXPECT_EQ(chipsSeen(reader, 2), 2);
+    EXPECT_EQ(chipsSeen(reader, 1), 0);
 
     // Where the name is missing, each store keeps the file it has.
     ASSERT_EQ(::unlink(live.c_str()), 0);

@@ -80,7 +80,8 @@ bool waitForLock(int fd, short type)
 }  // namespace
 
 tableStream::tableStream()
-    : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), shared(std::make_shared<readBuffer>()),
+    : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), generationFollowed(0), generationKnown(false),
+      mark(0), markValid(false), markReused(false), reuseMark(true), shared(std::make_shared<readBuffer>()),
       buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false),
       strayTail(0), endOfFile(false), failure(false), writable(false), locked(false)
 {
@@ -135,6 +136,9 @@ bool tableStream::openWith(const char* name, int flags, int counterSlot)
         return false;
     path = name;
     flagsOfPath = flags & ~(O_CREAT | O_TRUNC);
+    lengthSeen = 0;
+    generationKnown = false;
+    markValid = false;
     fd = openRetried(name, flags);
     writable = (flags & O_ACCMODE) == O_RDWR;
     rewind();
@@ -147,6 +151,10 @@ bool tableStream::openWith(const char* name, int flags, int counterSlot)
         if (counterSlot != NO_COUNTER) {
             changes.open(static_cast<unsigned int>(counterSlot), writable, st);
             counted = true;
+            // A new file at the table's name: every store that has the table open moves to it.
+            if ((flags & O_TRUNC) != 0)
+                changes.announceMove();
+            generationKnown = changes.readGeneration(generationFollowed);
         }
     }
     return true;
@@ -203,16 +211,80 @@ bool tableStream::reopen()
     device = st.st_dev;
     inode = st.st_ino;
     locked = false;
+    lengthSeen = 0;
+    markValid = false;
     if (counted)
         changes.judge(st);
     rewind();
     return true;
 }
 
+bool tableStream::nameMissing() const
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 void tableStream::follow()
 {
     if (nameNowNamesAnotherFile())
         reopen();
+}
+
+bool tableStream::beginUnlocked()
+{
+    if (!counted)
+        return false;
+    // Where a writer keeps storing, a mark from the scan before is mostly out of
+    // date: the counter is read afresh until a reused mark holds again.
+    markReused = markValid && reuseMark;
+    if (markReused)
+        return true;
+    markValid = false;
+    if (!changes.readEven(mark))
+        return false;
+    if (!generationKnown || changes.generation() != generationFollowed)
+        followAnnouncedMove();
+    markValid = true;
+    return true;
+}
+
+bool tableStream::endUnlocked()
+{
+    std::uint32_t now = 0;
+    const bool even = changes.readEven(now);
+    const bool moved = !generationKnown || changes.generation() != generationFollowed;
+    const bool undisturbed = even && now == mark && !moved;
+    if (markReused)
+        reuseMark = undisturbed;
+    markValid = even;
+    mark = now;
+    if (undisturbed || !even)
+        return undisturbed;
+    if (moved)
+        followAnnouncedMove();
+    markValid = true;  // read before the next scan's first read, on the file it reads
+    return false;
+}
+
+// The change file tells of another file at the table's name. Where the name
+// still names the file open, the move may be on its way: its mover holds the
+// table's exclusive lock until it is done, so a shared lock taken and given back
+// waits for it. Where the name is missing, the new file is not there yet: the
+// next operation looks again.
+void tableStream::followAnnouncedMove()
+{
+    const std::uint32_t announced = changes.generation();
+    if (!nameNowNamesAnotherFile()) {
+        if (nameMissing())
+            return;
+        lock(false);
+        unlock();
+    }
+    if (nameNowNamesAnotherFile() && !reopen())
+        return;
+    generationFollowed = announced;
+    generationKnown = true;
 }
 
 void tableStream::lock(bool exclusive)
@@ -233,6 +305,10 @@ void tableStream::lockForStore()
         unlock();
         if (!reopen())
             break;
+        // A program that moved the table without a word (an older one): the
+        // readers learn of it from this store.
+        if (counted && writable)
+            changes.announceMove();
     }
     lock(writable);
 }
@@ -244,7 +320,7 @@ void tableStream::unlock()
     locked = false;
 }
 
-void tableStream::rewind()
+void tableStream::rewind(bool wholeTable)
 {
     buffer = shared->bytes;
     endOfFile = false;
@@ -252,7 +328,7 @@ void tableStream::rewind()
     bufferStart = 0;
     bufferFill = 0;
     bufferNext = 0;
-    readAhead = FIRST_READ;
+    readAhead = wholeTable && lengthSeen > static_cast<std::int64_t>(FIRST_READ) ? BUFFER_SIZE : FIRST_READ;
     lastReadShort = false;
     strayTail = 0;
 }
@@ -294,6 +370,8 @@ bool tableStream::refill()
     }
     failure = true;
     endOfFile = got == 0;
+    if (endOfFile)
+        lengthSeen = bufferStart + static_cast<std::int64_t>(bufferFill);
     return false;
 }
 
@@ -319,6 +397,7 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
 {
     // The next operation rewinds; dropping the buffer here keeps a stale copy from being read.
     rewind();
+    markValid = false;  // this write moves the counter on
     if (writable && counted && !changes.beginChange()) {
         failure = true;
         return false;
@@ -345,9 +424,9 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
 
 int holdTableForMove(const char* path)
 {
-    // Whatever moves a table in place writes the directory: readers of the tables
-    // it puts there find a change file to rely on.
-    changeFile::makeWhereMissing();
+    // Readers learn of the move from the change file; they wait for this lock
+    // before they look at the table's name again.
+    const unsigned int slot = changeFile::slotOf(path);
     // Opened for writing, the table takes an exclusive lock, which waits for every
     // operation in flight; one that may only be read still waits for the stores.
     int table = openRetried(path, O_RDWR);
@@ -358,6 +437,9 @@ int holdTableForMove(const char* path)
     }
     if (table >= 0)
         waitForLock(table, lockType);
+    const int reason = errno;
+    changeFile::announceMove(slot);
+    errno = reason;
     return table;
 }
 

@@ -73,15 +73,20 @@ public:
     void lockForStore();
     void unlock();
 
-    // A scan without a lock: startUnlocked gives the change counter of the table,
-    // false when there is none to rely on or a store is writing; unchangedSince
-    // tells whether any store wrote since.
-    bool startUnlocked(std::uint32_t& mark) { return counted && changes.readEven(mark); }
-    bool unchangedSince(std::uint32_t mark) { return changes.stillAt(mark); }
+    // A scan without a lock. beginUnlocked: false when there is no change counter to
+    // rely on or a store is writing now (the scan then locks). endUnlocked: true when
+    // no store wrote the table since the scan began, so that what it read is whole;
+    // false when it must read again. The counter that one scan ends with serves as
+    // the start of the next, so a scan that no store disturbs reads the change file
+    // once. Both follow a move of the table that the change file announces.
+    bool beginUnlocked();
+    bool endUnlocked();
 
     // Clears the end and failure flags and moves to byte 0; buffered bytes are dropped,
-    // so every operation reads the file as it is now.
-    void rewind();
+    // so every operation reads the file as it is now. A scan that will read the whole
+    // table says so: its first read then fills the buffer at once, where the table
+    // was larger than FIRST_READ when it was last read to its end.
+    void rewind(bool wholeTable = false);
     // The next size bytes of the file, in place in the buffer and valid until the next
     // read or rewind; null when fewer are left before the end of the file (atEnd) or
     // the read failed (readFailed), and those bytes are no record.
@@ -117,6 +122,8 @@ private:
     bool openWith(const char* name, int flags, int counterSlot);
     bool reopen();
     bool nameNowNamesAnotherFile() const;
+    bool nameMissing() const;
+    void followAnnouncedMove();
     void lock(bool exclusive);
     bool grow(std::size_t atLeast);
     bool refill();
@@ -129,6 +136,12 @@ private:
     ino_t inode;
     changeFile changes;  // the table's change counter, when it has one
     bool counted;
+    std::uint32_t generationFollowed;  // the table's generation when this file was its file
+    bool generationKnown;
+    std::uint32_t mark;                  // the even counter as the change file last showed it
+    bool markValid;                      // ... shown since the file was opened, and since this stream wrote
+    bool markReused;                     // the scan under way began from the mark of the scan before
+    bool reuseMark;                      // the last scan that reused a mark read an undisturbed table
     std::shared_ptr<readBuffer> shared;  // FIRST_READ bytes, or BUFFER_SIZE once a scan needed more
     char* buffer;                        // shared->bytes, as of the last rewind or refill
     std::int64_t bufferStart;            // file offset of buffer[0]
@@ -136,6 +149,7 @@ private:
     std::size_t bufferNext;              // next unread byte in buffer
     std::size_t readAhead;               // bytes the next refill asks for
     bool lastReadShort;                  // the last refill got less than it asked for
+    std::int64_t lengthSeen;             // bytes of the file when a scan last met its end
     std::size_t strayTail;               // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;

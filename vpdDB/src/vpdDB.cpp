@@ -189,7 +189,7 @@ void vpdDB::openTables(bool fresh, const storeTable* notMovedAside)
 {
     for (const storeTable& table : storeTable::tables) {
         tableStream& stream = *(this->*table.stream);
-        const int slot = static_cast<int>(&table - storeTable::tables);
+        const int slot = static_cast<int>(table.info.table);
         const bool opened = &table != notMovedAside && (fresh ? stream.openFresh(table.info.path, slot)
                                                               : stream.openReadOnly(table.info.path, slot));
         if (!opened) {
