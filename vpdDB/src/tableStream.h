@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -50,8 +49,8 @@ public:
     static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
-    // From now on this stream reads into the buffer of other.
-    void shareBufferWith(const tableStream& other);
+    // From now on this stream reads into the buffer of other, which must outlive it.
+    void shareBufferWith(tableStream& other);
 
     // Moves to the file that the path names now, when that is another file than the
     // one open (a load, a restore or a fresh store put a new table in its place).
@@ -138,19 +137,21 @@ private:
     bool counted;
     std::uint32_t generationFollowed;  // the table's generation when this file was its file
     bool generationKnown;
-    std::uint32_t mark;                  // the even counter as the change file last showed it
-    bool markValid;                      // ... shown since the file was opened, and since this stream wrote
-    bool markReused;                     // the scan under way began from the mark of the scan before
-    bool reuseMark;                      // the last scan that reused a mark read an undisturbed table
-    std::shared_ptr<readBuffer> shared;  // FIRST_READ bytes, or BUFFER_SIZE once a scan needed more
-    char* buffer;                        // shared->bytes, as of the last rewind or refill
-    std::int64_t bufferStart;            // file offset of buffer[0]
-    std::size_t bufferFill;              // bytes of the file held in buffer
-    std::size_t bufferNext;              // next unread byte in buffer
-    std::size_t readAhead;               // bytes the next refill asks for
-    bool lastReadShort;                  // the last refill got less than it asked for
-    std::int64_t lengthSeen;             // bytes of the file when a scan last met its end
-    std::size_t strayTail;               // bytes short of a whole record at the end
+    std::uint32_t mark;  // the even counter as the change file last showed it
+    bool markValid;      // ... shown since the file was opened, and since this stream wrote
+    bool markReused;     // the scan under way began from the mark of the scan before
+    bool reuseMark;      // the last scan that reused a mark read an undisturbed table
+    readBuffer own;
+    readBuffer* shared;        // own, or the one of the stream shared with; FIRST_READ
+                               // bytes, or BUFFER_SIZE once a scan needed more
+    char* buffer;              // shared->bytes, as of the last rewind or refill
+    std::int64_t bufferStart;  // file offset of buffer[0]
+    std::size_t bufferFill;    // bytes of the file held in buffer
+    std::size_t bufferNext;    // next unread byte in buffer
+    std::size_t readAhead;     // bytes the next refill asks for
+    bool lastReadShort;        // the last refill got less than it asked for
+    std::int64_t lengthSeen;   // bytes of the file when a scan last met its end
+    std::size_t strayTail;     // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;
     bool writable;  // opened for reading and writing

@@ -167,7 +167,7 @@ vpdDB::~vpdDB()
 }
 
 // One operation of a store runs at a time and reads one table: its three tables
-// read through one buffer.
+// read through one buffer, chassisTbl's, which is destroyed last.
 void vpdDB::shareOneBuffer()
 {
     bpaTbl->shareBufferWith(*chassisTbl);
