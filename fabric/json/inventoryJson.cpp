@@ -230,7 +230,7 @@ private:
     void take(recordList_t<Record>& list, const vpdTableInfo_t& table, std::size_t index,
               Record (*fromJson)(const json&, const std::string&, bool))
     {
-        std::optional<inputError>& fault = tableFaults[&table - vpdTables];
+        std::optional<inputError>& fault = tableFaults[vpdTableIndex(table)];
         if (fault || formError)
             return;  // the load is rejected already: only the JSON is still checked
         const std::string where = std::string(table.kind) + "[" + std::to_string(index) + "]";
@@ -252,7 +252,7 @@ private:
 
     void recordFault(const vpdTableInfo_t& table, inputError&& e)
     {
-        std::optional<inputError>& fault = tableFaults[&table - vpdTables];
+        std::optional<inputError>& fault = tableFaults[vpdTableIndex(table)];
         if (!fault)
             fault = std::move(e);
     }
@@ -276,7 +276,7 @@ private:
     std::size_t depth = 0;
     bool topIsObject = true;
     std::optional<inputError> formError;  // an unknown kind
-    std::optional<inputError> tableFaults[3];
+    std::vector<std::optional<inputError>> tableFaults = std::vector<std::optional<inputError>>(vpdTableCount());
     json record;              // the record being gathered
     std::vector<json*> open;  // its objects and lists not yet ended, outermost first
     recordList_t<chassisVPD> chassis;

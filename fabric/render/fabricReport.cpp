@@ -95,7 +95,7 @@ public:
         smaCount = fabric.sma.size();
     }
 
-    std::string write(const std::string& svg, const std::string& noPicture)
+    std::string write(const std::string& svg, const std::string& noPicture, const std::string& changes)
     {
         out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
@@ -105,7 +105,8 @@ public:
             << "<h1>Switch fabric report</h1>\n"
             << "<p>" << chassisCount << " switch chassis, " << bpaCount << " BPA and " << smaCount
             << " SMA records.</p>\n"
-            << "<p class=\"summary\">" << htmlEscape(summaryLine(counts)) << "</p>\n";
+            << "<p class=\"summary\">" << htmlEscape(summaryLine(counts)) << "</p>\n"
+            << changes;
         writeProblems();
         writePicture(svg, noPicture);
         writeInventory();
@@ -237,9 +238,9 @@ private:
 }  // namespace
 
 std::string fabricReportHtml(const fabric_t& fabric, const std::vector<link_t>& links, const std::string& svg,
-                             const std::string& noPicture)
+                             const std::string& noPicture, const std::string& changes)
 {
-    return reportWriter(fabric, links).write(svg, noPicture);
+    return reportWriter(fabric, links).write(svg, noPicture, changes);
 }
 
 }  // namespace vpdtool

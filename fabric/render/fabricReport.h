@@ -16,8 +16,9 @@ namespace vpdtool {
 
 // svg: the picture (anything before its <svg element, such as an XML prologue,
 // is left out of the page); empty when there is none, and then noPicture says why.
+// changes: a section that stands before the cabling problems (changesSectionHtml).
 std::string fabricReportHtml(const fabric_t& fabric, const std::vector<link_t>& links, const std::string& svg,
-                             const std::string& noPicture);
+                             const std::string& noPicture, const std::string& changes = std::string());
 
 }  // namespace vpdtool
 

@@ -7,6 +7,7 @@
 
 #include "cecKeys.h"
 #include "recordText.h"
+#include "tableList.h"
 #include "tableScan.h"
 #include "tableStream.h"
 #include "vpdTables.h"

@@ -86,7 +86,7 @@ int exportInventory(const std::string& outputFile)
     json document;
     bool readable = true;
     bool clean = true;
-    for (const vpdTableInfo_t& table : vpdTables) {
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
         json& list = document[table.kind] = json::array();
         const tableFindings_t findings =
             readTable(table, false, [&list](json&& record) { list.push_back(std::move(record)); });
@@ -122,7 +122,7 @@ int restoreOldGeneration()
 {
     // Every ".old" table is read whole before anything is staged: a missing or
     // damaged one would leave a table of the store without its previous generation.
-    for (const vpdTableInfo_t& table : vpdTables) {
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
         const tableFindings_t findings = readTable(table, true, [](json&&) {});
         std::string damage = findings.error;
         if (findings.readable && findings.strayBytes != 0)
@@ -133,16 +133,16 @@ int restoreOldGeneration()
             return NO_STORE;
         }
     }
-    std::uint64_t restored[3] = {0, 0, 0};
+    std::vector<std::uint64_t> restored(vpdTableCount());
     const int status = replaceStore("restore", [&](vpdStoreReplacement& replacement, std::string& problem) {
-        for (int i = 0; i < 3; ++i) {
-            vpdTableReader old(vpdTables[i], true);
+        for (std::size_t i = 0; i < vpdTableCount(); ++i) {
+            vpdTableReader old(vpdTableAt(i), true);
             while (const void* record = old.next())
-                if (interrupted() || !replacement.append(vpdTables[i], record))
+                if (interrupted() || !replacement.append(vpdTableAt(i), record))
                     return false;
             // The file may have changed since it was read whole above.
             if (!old.isOpen() || old.readFailed() || old.strayBytes() != 0) {
-                problem = std::string(vpdTables[i].oldPath) + ": " +
+                problem = std::string(vpdTableAt(i).oldPath) + ": " +
                           (*old.error() != '\0' ? old.error() : "changed while it was read");
                 return false;
             }

@@ -27,7 +27,7 @@ std::string whyNoStore()
         return std::string("the data directory: ") + std::strerror(errno);
     if (!S_ISDIR(st.st_mode))
         return "the data directory is no directory";
-    for (const vpdTableInfo_t& table : vpdTables) {
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
         const vpdTableReader reader(table);
         if (!reader.isOpen())
             return std::string(table.path) + ": " + reader.error();
