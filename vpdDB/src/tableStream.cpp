@@ -81,9 +81,9 @@ bool waitForLock(int fd, short type)
 
 tableStream::tableStream()
     : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), generationFollowed(0), generationKnown(false),
-      mark(0), markValid(false), markReused(false), reuseMark(true), own(), shared(&own), buffer(nullptr),
-      bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false), strayTail(0),
-      endOfFile(false), failure(false), writable(false), locked(false)
+      mark(0), markValid(false), markReused(false), reuseMark(true), shared(&own), buffer(nullptr), bufferStart(0),
+      bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false), strayTail(0), endOfFile(false),
+      failure(false), writable(false), locked(false)
 {
 }
 
