@@ -8,6 +8,7 @@
 // locks waits out the wait limit (shortened here to 200 ms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -449,6 +450,20 @@ TEST_F(sharedTablesTest, aCollectorAndAReaderFollowTheTablesAcrossALoadARestoreA
     EXPECT_EQ(framesOnFile(SMA_KIND.file), repeated(6, 4));
     EXPECT_EQ(reader.ask(6), 4);
     EXPECT_EQ(reader.ask(4), 0);
+
+    // One more load, and a thousand stores after it: every one is in the live table.
+    ASSERT_TRUE(replaceStore(2, 8, false));
+    long stored = 0;
+    for (int frame = 10; frame < 260; ++frame)
+        if (collector.ask(frame) == 0)
+            stored += 4;
+    const std::vector<unsigned int> frames = framesOnFile(SMA_KIND.file);
+    const long inLiveTable = std::count_if(frames.begin(), frames.end(), [](unsigned int f) { return f >= 10; });
+    std::cout << "the collector's stores after a load: " << stored << ", " << inLiveTable
+              << " of them in the live table" << std::endl;
+    EXPECT_EQ(stored, 1000);
+    EXPECT_EQ(inLiveTable, stored);
+    EXPECT_EQ(reader.ask(259), 4);
 }
 
 }  // namespace
