@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <list>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -352,9 +353,10 @@ void runMemoryPerStore(benchmark::State& state)
     for (const tableKind_t* kind : {&SMA_KIND, &BPA_KIND, &CHASSIS_KIND})
         ensureTable(*kind, RECORDS);
     const int stores = 32;
-    double perStore = 0;
+    double perStore = 0, heapPerStore = 0;
     for (auto _ : state) {
         const long before = residentKiB();
+        const struct mallinfo2 heapBefore = mallinfo2();
         std::vector<std::unique_ptr<vpdDB>> open;
         for (int k = 0; k < stores; ++k) {
             open.emplace_back(new vpdDB(0));
@@ -362,9 +364,14 @@ void runMemoryPerStore(benchmark::State& state)
                 timeFoundLookup(*open.back(), *kind, RECORDS - 1);
         }
         perStore = static_cast<double>(residentKiB() - before) / stores;
+        const struct mallinfo2 heapAfter = mallinfo2();
+        heapPerStore = (static_cast<double>(heapAfter.uordblks + heapAfter.hblkhd) -
+                        static_cast<double>(heapBefore.uordblks + heapBefore.hblkhd)) /
+                       1024 / stores;
     }
     setCounter(state, "records_per_table", static_cast<double>(RECORDS));
     setCounter(state, "resident_kib_per_store", perStore);
+    setCounter(state, "heap_kib_per_store", heapPerStore);
 }
 
 }  // namespace
