@@ -139,11 +139,7 @@ std::string changesText(const std::vector<fabricChange_t>& changes)
         kind.resize(10, ' ');
         std::string slot = c.place.slot;
         slot.resize(std::max<std::size_t>(slot.size() + 1, SLOT_WIDTH), ' ');
-        text += "    ";
-        text += kind;
-        text += slot;
-        text += changeDetail(c);
-        text += "\n";
+        text += "    " + kind + slot + changeDetail(c) + "\n";
         first = false;
         frame = f;
         record = r;
