@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mtms.h"
+#include "netboxCsv.h"
 #include "rtk_const.h"
 
 namespace vpdtool {
@@ -28,6 +29,11 @@ struct arguments_t {
     std::string plan;
     std::string format = "dot";
     bool noPicture = false;
+    std::string linksFormat = "text";
+    bool problemsOnly = false;
+    std::string exportFormat = "json";
+    std::string directory;
+    netboxOptions_t netbox;
     std::string before = "old";  // diff
     std::string after = "live";
     std::string text;      // find's TEXT, history's SERIAL

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "netboxCsv.h"
+
 namespace vpdtool {
 
 // Builds the store afresh from an inventory document ("-": standard input), all
@@ -15,6 +17,9 @@ int loadInventory(const std::string& file, bool verbatim);
 // Prints the three tables as one inventory document, to standard output or, when
 // outputFile is given, into that file, replaced whole or not at all.
 int exportInventory(const std::string& outputFile);
+// Writes the fabric as the CSV files of NetBox's bulk import into directory,
+// made when it does not exist, all four files or none (netboxCsv.h).
+int exportNetbox(const std::string& directory, const netboxOptions_t& options);
 // Checks the three table files without changing them, and tells of what an
 // interrupted load left behind.
 int checkTables(bool asJson);
