@@ -20,6 +20,13 @@ struct planLink_t {
     int port;
 };
 
+// The same link: both ends' locations, the riser and its port.
+inline bool operator==(const planLink_t& a, const planLink_t& b)
+{
+    return a.sma.toInt() == b.sma.toInt() && a.chassis.toInt() == b.chassis.toInt() && a.index == b.index &&
+           a.port == b.port;
+}
+
 // Gathers the links of a plan in their order and refuses a second cable at an
 // SMA or at one port of a riser, which no fabric can have, whatever form the
 // plan is written in.

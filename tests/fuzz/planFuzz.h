@@ -21,17 +21,6 @@ namespace planFuzz {
     std::abort();
 }
 
-inline bool samePlan(const std::vector<vpdtool::planLink_t>& a, const std::vector<vpdtool::planLink_t>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].sma.toInt() != b[i].sma.toInt() || a[i].chassis.toInt() != b[i].chassis.toInt() ||
-            a[i].index != b[i].index || a[i].port != b[i].port)
-            return false;
-    return true;
-}
-
 // A plan that was read is written in both forms and must read back unchanged,
 // and compares with a fabric that has no links as wholly missing.
 inline void checkRoundTrips(const std::vector<vpdtool::planLink_t>& plan)
@@ -41,9 +30,9 @@ inline void checkRoundTrips(const std::vector<vpdtool::planLink_t>& plan)
     for (const vpdtool::planLink_t& link : plan)
         document["links"].push_back(vpdtool::planLinkToJson(link));
     try {
-        if (!samePlan(vpdtool::planFromJson(document.dump()), plan))
+        if (vpdtool::planFromJson(document.dump()) != plan)
             broken("a plan written as JSON reads back as the same plan");
-        if (!samePlan(vpdtool::planFromCsv(vpdtool::planToCsv(plan)), plan))
+        if (vpdtool::planFromCsv(vpdtool::planToCsv(plan)) != plan)
             broken("a plan written as CSV reads back as the same plan");
     } catch (const vpdtool::inputError&) {
         broken("a plan written by the tool is accepted");

@@ -100,17 +100,6 @@ planLink_t planned(unsigned int network, unsigned int chip, unsigned int index, 
                       index, port};
 }
 
-bool samePlan(const std::vector<planLink_t>& a, const std::vector<planLink_t>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].sma.toInt() != b[i].sma.toInt() || a[i].chassis.toInt() != b[i].chassis.toInt() ||
-            a[i].index != b[i].index || a[i].port != b[i].port)
-            return false;
-    return true;
-}
-
 std::string rejection(const std::string& document)
 {
     try {
@@ -132,14 +121,14 @@ TEST(planCsvTest, aPlanReadsBackFromItsCsvAsFromItsJson)
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
               "state,sma_network,sma_plane,sma_frame,sma_cage,sma_chip,chassis_network,chassis_plane,chassis_frame,"
               "chassis_cage,riser,port");
-    EXPECT_TRUE(samePlan(planFromCsv(csv), plan)) << csv;
-    EXPECT_TRUE(samePlan(planFromDocument(csv), plan));
+    EXPECT_TRUE(planFromCsv(csv) == plan) << csv;
+    EXPECT_TRUE(planFromDocument(csv) == plan);
 
     json document;
     document["links"] = json::array();
     for (const planLink_t& link : plan)
         document["links"].push_back(planLinkToJson(link));
-    EXPECT_TRUE(samePlan(planFromDocument("\xEF\xBB\xBF \n" + document.dump()), plan));
+    EXPECT_TRUE(planFromDocument("\xEF\xBB\xBF \n" + document.dump()) == plan);
 }
 
 TEST(planCsvTest, columnsInAnyOrderOtherColumnsIgnoredAndBlankRowsSkipped)
@@ -151,9 +140,9 @@ TEST(planCsvTest, columnsInAnyOrderOtherColumnsIgnoredAndBlankRowsSkipped)
                                  "\r\n"
                                  "9,8,a riser to a riser,5,1,,,,other\r\n"
                                  " 2 ,1,,5,1,2,1,1,Confirmed\r\n";
-    EXPECT_TRUE(samePlan(
-        planFromCsv(document),
-        {planned(0, 0, 0, 1), planLink_t{loc_id_t(0, 0, SMA, 1, 1, 2), loc_id_t(0, 0, CHASSIS, 1, 5, 0), 1, 2}}));
+    const std::vector<planLink_t> expected = {
+        planned(0, 0, 0, 1), planLink_t{loc_id_t(0, 0, SMA, 1, 1, 2), loc_id_t(0, 0, CHASSIS, 1, 5, 0), 1, 2}};
+    EXPECT_TRUE(planFromCsv(document) == expected);
 }
 
 TEST(planCsvTest, aBadRowIsNamedByItsLine)
