@@ -54,8 +54,8 @@ const char* partProblemName(partProblem_t problem)
 
 bool isPlaceholderSerial(const std::string& serial)
 {
-    static const char* const WORDS[] = {"UNKNOWN", "UNKNOW", "NONE",    "NULL",    "N/A",     "NA",
-                                        "TBD",     "DUMMY",  "DEFAULT", "INVALID", "MISSING", "SERIAL"};
+    static const char* const WORDS[] = {"UNKNOWN", "NONE",    "NULL",    "N/A",     "NA",    "TBD",
+                                        "DUMMY",   "DEFAULT", "INVALID", "MISSING", "SERIAL"};
     const std::string text = upperCase(withoutTrailingBlanks(serial));
     if (text.empty())
         return !serial.empty();  // blanks only
