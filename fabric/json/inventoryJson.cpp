@@ -76,6 +76,10 @@ public:
         for (const std::optional<inputError>& fault : tableFaults)
             if (fault)
                 throw *fault;
+        // A table left out would be emptied without a word; [] empties it on purpose.
+        for (const vpdTableInfo_t& table : vpdAllTables())
+            if (!named[vpdTableIndex(table)])
+                throw inputError(table.kind, "is missing: an inventory names all three tables, [] for an empty one");
         fabric_t inventory;
         inventory.chassis = std::move(chassis.records);
         inventory.bpa = std::move(bpa.records);
@@ -104,8 +108,13 @@ public:
             throw inputError(path(), "is given twice in one object; a document says each thing once");
         }
         object.member = std::move(name);
-        if (depth == 1 && tableOfKind(object.member) == nullptr && !formError)
-            formError.emplace(object.member, "is no record kind; the kinds are chassis, bpa and sma");
+        if (depth == 1) {
+            const vpdTableInfo_t* table = tableOfKind(object.member);
+            if (table != nullptr)
+                named[vpdTableIndex(*table)] = true;
+            else if (!formError)
+                formError.emplace(shortText(object.member), "is no record kind; the kinds are chassis, bpa and sma");
+        }
         return true;
     }
 
@@ -275,7 +284,8 @@ private:
     std::vector<level_t> levels;  // the open objects and lists, the first depth of them
     std::size_t depth = 0;
     bool topIsObject = true;
-    std::optional<inputError> formError;  // an unknown kind
+    std::optional<inputError> formError;                           // an unknown kind
+    std::vector<bool> named = std::vector<bool>(vpdTableCount());  // each table's list is in the document
     std::vector<std::optional<inputError>> tableFaults = std::vector<std::optional<inputError>>(vpdTableCount());
     json record;              // the record being gathered
     std::vector<json*> open;  // its objects and lists not yet ended, outermost first

@@ -182,7 +182,7 @@ std::string text(const json& object, const char* name, const fieldPath& where, s
     if (!verbatim)
         requirePrintable(bytes, path);
     if (bytes.size() > capacity)
-        throw inputErrorAt(path, "the text \"" + utf8 + "\" has " + std::to_string(bytes.size()) +
+        throw inputErrorAt(path, "the text \"" + shortText(utf8) + "\" has " + std::to_string(bytes.size()) +
                                      " characters, the field holds at most " + std::to_string(capacity));
     return bytes;
 }
@@ -194,8 +194,8 @@ unsigned int deviceType(const json& value, const fieldPath& where)
         unsigned int type = 0;
         if (deviceTypeOfName(name, type))
             return type;
-        throw inputErrorAt(where,
-                           "\"" + name + "\" is no device type (NSB, SMA, ISB, BPA, DCA, CHASSIS, BOARD, RISER)");
+        throw inputErrorAt(where, "\"" + shortText(name) +
+                                      "\" is no device type (NSB, SMA, ISB, BPA, DCA, CHASSIS, BOARD, RISER)");
     }
     return static_cast<unsigned int>(wholeNumber(value, where, 0, 15));
 }

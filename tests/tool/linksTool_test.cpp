@@ -165,7 +165,13 @@ TEST_F(linksToolTest, aTableThatCannotBeReadOrABadPlanIsAnError)
     EXPECT_EQ(run.err, "vpdtool: links: " + plan + ": links[0].riser.index: must be a whole number from 0 to 15\n");
     run = runTool({"links", "--expect", scratch::dataDir()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "vpdtool: links: " + scratch::dataDir() + ": cannot be read\n");
+    EXPECT_EQ(run.err, "vpdtool: links: " + scratch::dataDir() + ": cannot be read: Is a directory\n");
+    // "-" is standard input, as wherever a file is read.
+    toolOptions_t fromInput;
+    fromInput.input = "{\"links\": []}";
+    run = runTool({"links", "--expect", "-"}, fromInput);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("extra"), std::string::npos) << run.out;
 
     ASSERT_EQ(std::remove(scratch::path(scratch::SMA_FILE).c_str()), 0);
     ASSERT_EQ(mkdir(scratch::path(scratch::SMA_FILE).c_str(), 0755), 0);

@@ -172,7 +172,8 @@ TEST_F(netboxToolTest, theSampleFabricAsNetBoxImportFilesHoldsEveryDeviceFruAndC
 TEST_F(netboxToolTest, aTextThatASpreadsheetWouldRunIsToldOfAndWrittenAsItIs)
 {
     const std::string fabric = scratch::dataDir() + "-formula.json";
-    std::ofstream(fabric) << "{\"sma\": [{\"loc_id\": {\"frame\": 1, \"cage\": 1}, \"sma_fru\": {\"ds\": "
+    std::ofstream(fabric) << "{\"chassis\": [], \"bpa\": [], \"sma\": [{\"loc_id\": {\"frame\": 1, \"cage\": 1}, "
+                             "\"sma_fru\": {\"ds\": "
                              "\"=HYPERLINK(1,2)\", \"sn\": \"-1\"}, \"cec_mtms\": {\"tm\": \"9125-F2A\"}}]}";
     load(fabric);
     const std::string dir = freshDirectory("netbox-formula");

@@ -14,10 +14,6 @@ namespace vpdtool {
 
 namespace {
 
-void noArguments(CLI::App&, arguments_t&)
-{
-}
-
 void jsonOnly(CLI::App& c, arguments_t& a)
 {
     jsonFlag(c, a.asJson);
@@ -129,14 +125,18 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
          c.add_flag("--verbatim", a.verbatim,
                     "Take repeated locations, location types of another table and texts that the record printers "
                     "cannot show as they stand, as export writes them from tables that hold them");
+         waitOption(c, a.waitSeconds);
      },
-     [](const arguments_t& a) { return loadInventory(a.file, a.verbatim); }},
+     [](const arguments_t& a) { return loadInventory(a.file, a.verbatim, a.waitSeconds); }},
     {"export",
      "Print all three tables as one JSON inventory, the form that load reads; or write the fabric as the CSV files "
      "of NetBox's bulk import",
      [](CLI::App& c, arguments_t& a) {
-         c.add_option("-o,--output", a.file,
-                      "Write the inventory into this file, replaced whole or not at all, instead of printing it");
+         c.add_option("-o,--output", a.output,
+                      "Write the inventory into this file instead of printing it (- standard output): a regular "
+                      "file is replaced whole or not at all, keeping its mode and owner; a symlink's target is "
+                      "written; a device or FIFO is written into")
+             ->check(outputFileName());
          c.add_option("--format", a.exportFormat,
                       "json (the default), or netbox: the CSV files of NetBox's bulk import (devices, interfaces, "
                       "inventory items, cables)")
@@ -146,8 +146,8 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
                       "inventory-items.csv and cables.csv into, all four or none; made if missing")
              ->type_name("DIRECTORY");
          addNetboxOptions(c, a.netbox);
-         c.callback([&a] {
-             if (a.exportFormat == "netbox" && (a.directory.empty() || !a.file.empty()))
+         c.callback([&a, &c] {
+             if (a.exportFormat == "netbox" && (a.directory.empty() || c.count("--output") != 0))
                  throw CLI::ValidationError("export", "--format netbox writes into a DIRECTORY and takes no -o");
              if (a.exportFormat == "json" && !a.directory.empty())
                  throw CLI::ValidationError("export", "unexpected argument '" + a.directory +
@@ -156,7 +156,7 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
          });
      },
      [](const arguments_t& a) {
-         return a.exportFormat == "netbox" ? exportNetbox(a.directory, a.netbox) : exportInventory(a.file);
+         return a.exportFormat == "netbox" ? exportNetbox(a.directory, a.netbox) : exportInventory(a.output);
      }},
     {"check",
      "Check the table files: size, whole records, stray tail bytes, location types, locations stored more than "
@@ -164,8 +164,14 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
      jsonOnly, [](const arguments_t& a) { return checkTables(a.asJson); }},
     {"restore",
      "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the \".old\" "
-     "generation",
-     noArguments, [](const arguments_t&) { return restoreOldGeneration(); }},
+     "generation. A \".old\" table that load would reject is refused",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_flag("--verbatim", a.verbatim,
+                    "Restore repeated locations, location types of another table, texts that the record printers "
+                    "cannot show and tables with a stray tail (left out) as they stand");
+         waitOption(c, a.waitSeconds);
+     },
+     [](const arguments_t& a) { return restoreOldGeneration(a.verbatim, a.waitSeconds); }},
 
     // The cabling.
     {"links",
@@ -184,7 +190,8 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
                     "confirmed ones and the neighbours of other types");
          c.add_option("--expect", a.plan,
                       "Compare the fabric's confirmed links with a cabling plan (JSON, or CSV as --format csv "
-                      "writes it) and list the links missing, miswired and extra; exit 1 when the fabric differs")
+                      "writes it; - for standard input) and list the links missing, miswired and extra; exit 1 "
+                      "when the fabric differs")
              ->type_name("PLAN");
      },
      [](const arguments_t& a) { return showLinks(a.asJson ? "json" : a.linksFormat, a.plan, a.problemsOnly); }},
@@ -198,7 +205,12 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
      [](const arguments_t& a) { return writeGraph(a.format); }},
     {"report", "Write one self-contained HTML page: the cabling problems, the picture and the inventory by frame",
      [](CLI::App& c, arguments_t& a) {
-         c.add_option("file", a.file, "The page to write (replaced whole)")->required()->type_name("FILE.html");
+         c.add_option("file", a.file,
+                      "The page to write: a regular file is replaced whole, keeping its mode and owner; - standard "
+                      "output")
+             ->required()
+             ->check(outputFileName())
+             ->type_name("FILE.html");
          c.add_flag("--no-picture", a.noPicture, "Leave the picture out (a smaller page)");
      },
      [](const arguments_t& a) { return writeReport(a.file, !a.noPicture); }},

@@ -12,6 +12,7 @@
 #include "mtms.h"
 #include "netboxCsv.h"
 #include "rtk_const.h"
+#include "vpdTables.h"
 
 namespace vpdtool {
 
@@ -26,6 +27,8 @@ struct arguments_t {
     bool asJson = false;
     bool verbatim = false;
     std::string file;
+    std::string output = "-";                                                  // export -o
+    long waitSeconds = vpdStoreReplacement::DEFAULT_WAIT_MILLISECONDS / 1000;  // load, restore --wait
     std::string plan;
     std::string format = "dot";
     bool noPicture = false;

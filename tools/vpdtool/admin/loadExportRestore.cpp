@@ -9,21 +9,13 @@
 #include "guardedReplacement.h"
 #include "inventoryJson.h"
 #include "output/atomicFile.h"
+#include "output/deferredSignals.h"
 #include "tableFindings.h"
 #include "wholeFile.h"
 
 namespace vpdtool {
 
 namespace {
-
-bool readDocument(const std::string& file, std::string& document)
-{
-    if (file == "-") {
-        document.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
-    }
-    return readWholeFile(file, document);
-}
 
 template <typename Record>
 bool appendAll(vpdStoreReplacement& replacement, table_t table, const std::vector<Record>& records)
@@ -32,6 +24,29 @@ bool appendAll(vpdStoreReplacement& replacement, table_t table, const std::vecto
         if (interrupted() || !replacement.append(*vpdTableOf(table), &record))
             return false;
     return true;
+}
+
+// Why restore refuses a ".old" table: what load refuses in a document (a location
+// type of another table, a location twice, a text outside printable ASCII) and a
+// stray tail, which would be dropped; "" when it is fit, or when verbatim takes
+// it as it stands.
+std::string restoreRefusal(const tableFindings_t& findings, bool verbatim)
+{
+    if (verbatim)
+        return "";
+    std::string text;
+    if (findings.strayBytes != 0)
+        text = "the last " + std::to_string(findings.strayBytes) + " bytes are no whole record";
+    else if (!findings.wrongTypes.empty())
+        text = "records whose location type is not " + deviceTypeName(static_cast<unsigned int>(findings.table->type)) +
+               ": " + findings.wrongTypesText();
+    else if (!findings.repeated.empty())
+        text = "locations stored more than once: " + findings.repeatedText();
+    else if (!findings.unprintable.empty())
+        text = findings.unprintable.front() + ": a text that the record printers cannot show";
+    else
+        return "";
+    return text + " (restore --verbatim takes it as it stands)";
 }
 
 // The findings of a table as export warns of them, one line each; none for a clean table.
@@ -53,11 +68,13 @@ void warnOf(const tableFindings_t& findings)
 
 }  // namespace
 
-int loadInventory(const std::string& file, bool verbatim)
+int loadInventory(const std::string& file, bool verbatim, long waitSeconds)
 {
+    const deferredSignals signals("load");
     std::string document;
-    if (!readDocument(file, document)) {
-        std::cerr << "vpdtool: load: " << file << ": cannot be read" << std::endl;
+    const std::string unread = readWholeFile(file, document);
+    if (!unread.empty()) {
+        std::cerr << "vpdtool: load: " << file << ": cannot be read: " << unread << std::endl;
         return INPUT_REJECTED;
     }
     // Every record is checked before anything is written: a bad file leaves the
@@ -70,15 +87,15 @@ int loadInventory(const std::string& file, bool verbatim)
                   << std::endl;
         return INPUT_REJECTED;
     }
-    const int status = replaceStore("load", [&](vpdStoreReplacement& replacement, std::string&) {
+    std::string().swap(document);
+    const auto fill = [&](vpdStoreReplacement& replacement, std::string&, bool&) {
         return appendAll(replacement, CHASSIS_TABLE, inventory.chassis) &&
                appendAll(replacement, BPA_TABLE, inventory.bpa) && appendAll(replacement, SMA_TABLE, inventory.sma);
+    };
+    return replaceStore("load", waitSeconds, fill, [&] {
+        std::cout << "loaded " << inventory.chassis.size() << " switch chassis, " << inventory.bpa.size() << " BPA and "
+                  << inventory.sma.size() << " SMA records into " << vpdDataDir() << std::endl;
     });
-    if (status != DELIVERED)
-        return status;
-    std::cout << "loaded " << inventory.chassis.size() << " switch chassis, " << inventory.bpa.size() << " BPA and "
-              << inventory.sma.size() << " SMA records into " << vpdDataDir() << std::endl;
-    return DELIVERED;
 }
 
 int exportInventory(const std::string& outputFile)
@@ -86,6 +103,7 @@ int exportInventory(const std::string& outputFile)
     json document;
     bool readable = true;
     bool clean = true;
+    bool loadable = true;
     for (const vpdTableInfo_t& table : vpdAllTables()) {
         json& list = document[table.kind] = json::array();
         const tableFindings_t findings =
@@ -97,51 +115,50 @@ int exportInventory(const std::string& outputFile)
         }
         warnOf(findings);
         clean = clean && findings.clean();
+        // A stray tail is left out of the document, which load then takes as it stands.
+        loadable = loadable && findings.wrongTypes.empty() && findings.repeated.empty() && findings.unprintable.empty();
     }
     if (!readable)
         return NO_STORE;
-    if (!clean)
+    if (!loadable)
         std::cerr << "vpdtool: export: the inventory holds what load rejects; it loads back as it stands with "
                      "'vpdtool load --verbatim'"
                   << std::endl;
     const int status = clean ? DELIVERED : PROBLEMS_FOUND;
     const std::string text = document.dump(2) + "\n";
-    if (outputFile.empty()) {
-        std::cout << text << std::flush;
-        return status;
-    }
     std::string error;
-    if (!replaceFile(outputFile, text, error)) {
+    if (!writeOutput(outputFile, text, error)) {
         std::cerr << "vpdtool: export: " << error << std::endl;
         return OUTPUT_FAILED;
     }
     return status;
 }
 
-int restoreOldGeneration()
+int restoreOldGeneration(bool verbatim, long waitSeconds)
 {
-    // Every ".old" table is read whole before anything is staged: a missing or
-    // damaged one would leave a table of the store without its previous generation.
-    for (const vpdTableInfo_t& table : vpdAllTables()) {
-        const tableFindings_t findings = readTable(table, true, [](json&&) {});
-        std::string damage = findings.error;
-        if (findings.readable && findings.strayBytes != 0)
-            damage = "the last " + std::to_string(findings.strayBytes) + " bytes are no whole record";
-        if (!damage.empty()) {
-            std::cerr << "vpdtool: restore: " << table.oldPath << ": " << damage
-                      << "; nothing is restored, every table is as it was" << std::endl;
-            return NO_STORE;
-        }
-    }
+    const deferredSignals signals("restore");
     std::vector<std::uint64_t> restored(vpdTableCount());
-    const int status = replaceStore("restore", [&](vpdStoreReplacement& replacement, std::string& problem) {
+    const auto fill = [&](vpdStoreReplacement& replacement, std::string& problem, bool& unfit) {
+        // Every ".old" table is read whole before anything is staged: a missing or
+        // damaged one would leave a table of the store without its previous
+        // generation, and one that load would reject is refused as load refuses it.
+        for (const vpdTableInfo_t& table : vpdAllTables()) {
+            const tableFindings_t findings = readTable(table, true, [](json&&) {});
+            const std::string refusal = findings.readable ? restoreRefusal(findings, verbatim) : findings.error;
+            if (!refusal.empty()) {
+                problem =
+                    std::string(table.oldPath) + ": " + refusal + "; nothing is restored, every table is as it was";
+                unfit = true;
+                return false;
+            }
+        }
         for (std::size_t i = 0; i < vpdTableCount(); ++i) {
             vpdTableReader old(vpdTableAt(i), true);
             while (const void* record = old.next())
                 if (interrupted() || !replacement.append(vpdTableAt(i), record))
                     return false;
             // The file may have changed since it was read whole above.
-            if (!old.isOpen() || old.readFailed() || old.strayBytes() != 0) {
+            if (!old.isOpen() || old.readFailed() || (old.strayBytes() != 0 && !verbatim)) {
                 problem = std::string(vpdTableAt(i).oldPath) + ": " +
                           (*old.error() != '\0' ? old.error() : "changed while it was read");
                 return false;
@@ -149,13 +166,12 @@ int restoreOldGeneration()
             restored[i] = old.records();
         }
         return true;
+    };
+    return replaceStore("restore", waitSeconds, fill, [&] {
+        std::cout << "restored " << restored[0] << " switch chassis, " << restored[1] << " BPA and " << restored[2]
+                  << " SMA records from the \".old\" generation in " << vpdDataDir()
+                  << "; the tables they replace are the \".old\" generation now" << std::endl;
     });
-    if (status != DELIVERED)
-        return status;
-    std::cout << "restored " << restored[0] << " switch chassis, " << restored[1] << " BPA and " << restored[2]
-              << " SMA records from the \".old\" generation in " << vpdDataDir()
-              << "; the tables they replace are the \".old\" generation now" << std::endl;
-    return DELIVERED;
 }
 
 }  // namespace vpdtool

@@ -38,8 +38,9 @@ int comparePlanCommand(const fabric_t& fabric, const std::vector<link_t>& links,
                        const std::string& format)
 {
     std::string document;
-    if (!readWholeFile(planFile, document)) {
-        std::cerr << "vpdtool: links: " << planFile << ": cannot be read" << std::endl;
+    const std::string unread = readWholeFile(planFile, document);
+    if (!unread.empty()) {
+        std::cerr << "vpdtool: links: " << planFile << ": cannot be read: " << unread << std::endl;
         return INPUT_REJECTED;
     }
     std::vector<planLink_t> plan;
@@ -125,11 +126,13 @@ int writeReport(const std::string& file, bool withPicture)
                            oldFailures.empty() ? "" : oldFailures.front().path + ": " + oldFailures.front().reason);
     // Replaced whole or not at all: the name never holds a page cut short.
     std::string error;
-    if (!replaceFile(file, fabricReportHtml(fabric, links, svg, "left out by --no-picture", changesSection), error)) {
+    if (!writeOutput(file, fabricReportHtml(fabric, links, svg, "left out by --no-picture", changesSection), error)) {
         std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
         return OUTPUT_FAILED;
     }
-    std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
+    // A page on standard output is all that goes there.
+    if (file != "-")
+        std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
     return DELIVERED;
 }
 
