@@ -245,9 +245,11 @@ bool changeFile::beginChange()
     if (!readBlock(block)) {
         // Missing its block (cut short, damaged, or made by a writer that died
         // before writing it): readers lock until it is whole again.
+        // A block that does not reach the file (a full device) leaves it not whole:
+        // readers go on locking, and the store goes on without counting.
         block = freshBlock();
         if (!writeBytes(&block, sizeof block, 0))
-            return !trusted;
+            return true;
     }
     const std::uint32_t counted = block.counters[slot];
     const std::uint32_t start = counted + (counted & 1);  // odd: its writer died in its store
