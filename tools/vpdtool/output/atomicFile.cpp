@@ -73,7 +73,14 @@ bool followLinks(std::string& path)
         if (length < 0)
             return false;
         const std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next[0] == '/' ? next : directoryOf(path) + "/" + next;
+        if (!next.empty() && next[0] == '/') {
+            path = next;
+        } else {
+            std::string within = directoryOf(path);
+            within += "/";
+            within += next;
+            path = within;
+        }
     }
     errno = ELOOP;
     return false;

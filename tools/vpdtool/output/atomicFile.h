@@ -12,11 +12,11 @@
 
 namespace vpdtool {
 
-// Writes content to path as above; a new file gets the permissions that the
-// umask leaves of 0666. False, with the step and the system's reason in error,
+// Writes content to the file that name stands for, as above; a new file gets the
+// permissions that the umask leaves of 0666. False, with the step and the system's reason in error,
 // when the file could not be written; a regular file is then as it was, and the
 // temporary file removed.
-bool replaceFile(const std::string& path, const std::string& content, std::string& error);
+bool replaceFile(const std::string& name, const std::string& content, std::string& error);
 
 // The output of a command that names its file: "-" is standard output, any other
 // name is written by replaceFile. False with error as there.
