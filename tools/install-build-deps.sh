@@ -22,6 +22,8 @@ build_packages=(
     libcli11-dev
     libgraphviz-dev
     libgtest-dev
+    liblmdb-dev
+    libsimdjson-dev
     libsqlite3-dev
     make
     nlohmann-json3-dev

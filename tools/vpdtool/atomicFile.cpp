@@ -62,6 +62,13 @@ bool syncDirectory(const std::string& directory)
 
 bool replaceFile(const std::string& path, const std::string& content, std::string& error)
 {
+    return replaceFileByParts(
+        path, [&content](const partWriter_t& write) { return write(content); }, error);
+}
+
+bool replaceFileByParts(const std::string& path, const std::function<bool(const partWriter_t&)>& produce,
+                        std::string& error)
+{
     const std::string directory = directoryOf(path);
     // A hidden name beside the file: on the same file system, so that the rename is atomic.
     const std::size_t slash = path.rfind('/');
@@ -75,9 +82,15 @@ bool replaceFile(const std::string& path, const std::string& content, std::strin
         return false;
     }
     const std::string temporary = name.data();
-    bool written = writeAll(fd, content);
-    if (!written)
-        error = reason("cannot write " + temporary);
+    bool failedWrite = false;
+    bool written = produce([&](const std::string& part) {
+        failedWrite = !writeAll(fd, part);
+        if (failedWrite)
+            error = reason("cannot write " + temporary);
+        return !failedWrite;
+    });
+    if (!written && !failedWrite)
+        error = "the content could not be made";
     if (written && ::fchmod(fd, newFileMode()) != 0) {
         error = reason("cannot set the permissions of " + temporary);
         written = false;

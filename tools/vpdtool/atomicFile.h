@@ -5,6 +5,7 @@
 #ifndef VPDTOOL_ATOMICFILE_H
 #define VPDTOOL_ATOMICFILE_H
 
+#include <functional>
 #include <string>
 
 namespace vpdtool {
@@ -14,6 +15,15 @@ namespace vpdtool {
 // when the file could not be replaced; the temporary file is then removed and
 // path is as it was.
 bool replaceFile(const std::string& path, const std::string& content, std::string& error);
+
+// Hands the parts of the content to a file replaced as above.
+typedef std::function<bool(const std::string& part)> partWriter_t;
+
+// The same for content made part by part, so that it is never held whole:
+// produce writes each part through its writer and returns false when it cannot
+// make the content (it then says why itself), and the file is left as it was.
+bool replaceFileByParts(const std::string& path, const std::function<bool(const partWriter_t&)>& produce,
+                        std::string& error);
 
 }  // namespace vpdtool
 

@@ -80,22 +80,89 @@ int loadInventory(const std::string& file, bool verbatim)
     return DELIVERED;
 }
 
+namespace {
+
+// The inventory written record by record as it is read, in the text that
+// json::dump(2) gives the whole document, so that export's memory does not grow
+// with the store. Parts of about 1 MiB go to write.
+class inventoryStream {
+public:
+    explicit inventoryStream(const partWriter_t& writer) : write(writer) {}
+
+    // False when a table cannot be read (said on standard error). Writing stops
+    // at the first part that write does not take.
+    bool writeTables(bool& clean)
+    {
+        text = "{";
+        const char* separator = "";
+        for (const vpdTableInfo_t& table : vpdTables) {
+            text += std::string(separator) + "\n  \"" + table.kind + "\": [";
+            separator = ",";
+            bool empty = true;
+            const tableFindings_t findings = readTable(table, false, [&](json&& record) {
+                // A record's own lines, each indented by the two levels it stands at.
+                text += empty ? "\n    " : ",\n    ";
+                empty = false;
+                const std::string lines = record.dump(2);
+                for (const char c : lines)
+                    if (c == '\n')
+                        text += "\n    ";
+                    else
+                        text += c;
+                if (failed || text.size() < PART)
+                    return;
+                failed = !write(text);
+                text.clear();
+            });
+            if (!findings.readable) {
+                std::cerr << "vpdtool: export: " << table.path << ": " << findings.error << std::endl;
+                return false;
+            }
+            text += empty ? "]" : "\n  ]";
+            warnOf(findings);
+            clean = clean && findings.clean();
+        }
+        text += "\n}\n";
+        failed = failed || !write(text);
+        return true;
+    }
+
+    bool writeFailed() const { return failed; }
+
+private:
+    static constexpr std::size_t PART = 1 << 20;
+    const partWriter_t& write;
+    std::string text;
+    bool failed = false;
+};
+
+}  // namespace
+
 int exportInventory(const std::string& outputFile)
 {
-    json document;
-    bool readable = true;
-    bool clean = true;
+    // A table that cannot be opened writes nothing at all.
     for (const vpdTableInfo_t& table : vpdTables) {
-        json& list = document[table.kind] = json::array();
-        const tableFindings_t findings =
-            readTable(table, false, [&list](json&& record) { list.push_back(std::move(record)); });
-        if (!findings.readable) {
-            std::cerr << "vpdtool: export: " << table.path << ": " << findings.error << std::endl;
-            readable = false;
-            continue;
+        const vpdTableReader reader(table, false);
+        if (!reader.isOpen()) {
+            std::cerr << "vpdtool: export: " << table.path << ": " << reader.error() << std::endl;
+            return NO_STORE;
         }
-        warnOf(findings);
-        clean = clean && findings.clean();
+    }
+    bool clean = true;
+    bool readable = true;
+    const auto produce = [&](const partWriter_t& write) {
+        inventoryStream stream(write);
+        readable = stream.writeTables(clean);
+        return readable && !stream.writeFailed();
+    };
+    if (outputFile.empty()) {
+        produce([](const std::string& part) { return static_cast<bool>(std::cout << part << std::flush); });
+    } else {
+        std::string error;
+        if (!replaceFileByParts(outputFile, produce, error) && readable) {
+            std::cerr << "vpdtool: export: " << error << std::endl;
+            return OUTPUT_FAILED;
+        }
     }
     if (!readable)
         return NO_STORE;
@@ -103,18 +170,7 @@ int exportInventory(const std::string& outputFile)
         std::cerr << "vpdtool: export: the inventory holds what load rejects; it loads back as it stands with "
                      "'vpdtool load --verbatim'"
                   << std::endl;
-    const int status = clean ? DELIVERED : NOTHING_FOUND;
-    const std::string text = document.dump(2) + "\n";
-    if (outputFile.empty()) {
-        std::cout << text << std::flush;
-        return status;
-    }
-    std::string error;
-    if (!replaceFile(outputFile, text, error)) {
-        std::cerr << "vpdtool: export: " << error << std::endl;
-        return OUTPUT_FAILED;
-    }
-    return status;
+    return clean ? DELIVERED : NOTHING_FOUND;
 }
 
 int restoreOldGeneration()
