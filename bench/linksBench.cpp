@@ -17,6 +17,7 @@
 #include "fabricReport.h"
 #include "fabricTables.h"
 #include "linkPlan.h"
+#include "linksJson.h"
 
 using namespace vpdtool;
 
@@ -61,9 +62,9 @@ fru_stanza fru(const char* ds, unsigned int serial)
     return f;
 }
 
-inventory_t cabledFabric()
+fabric_t cabledFabric()
 {
-    inventory_t fabric;
+    fabric_t fabric;
     const mtms cec("9125-F2A", "0281F5C");
     for (unsigned int c = 0; c < CECS; ++c)
         for (unsigned int chip = 0; chip < CHIPS; ++chip) {
@@ -125,10 +126,10 @@ void writeRecords(const tableKind_t& kind, const std::vector<Record>& records)
 }
 
 // The fabric in memory and, once, in the benchmark store's tables.
-const inventory_t& fabric()
+const fabric_t& fabric()
 {
-    static const inventory_t built = [] {
-        inventory_t f = cabledFabric();
+    static const fabric_t built = [] {
+        fabric_t f = cabledFabric();
         writeRecords(SMA_KIND, f.sma);
         writeRecords(CHASSIS_KIND, f.chassis);
         writeRecords(BPA_KIND, f.bpa);
@@ -153,7 +154,7 @@ void setCounters(benchmark::State& state)
 // The join alone, on records in memory.
 void linksJoin(benchmark::State& state)
 {
-    const inventory_t& f = fabric();
+    const fabric_t& f = fabric();
     for (auto _ : state) {
         const std::vector<link_t> links = joinLinks(f.sma, f.chassis);
         benchmark::DoNotOptimize(links.data());
@@ -167,8 +168,8 @@ void linksFromTables(benchmark::State& state)
 {
     fabric();
     for (auto _ : state) {
-        inventory_t read;
-        require(readFabric("links", read), "cannot read the fabric's tables");
+        fabric_t read;
+        require(readFabric(read).empty(), "cannot read the fabric's tables");
         const std::vector<link_t> links = joinLinks(read.sma, read.chassis);
         const std::string text = linksText(links, countLinks(links));
         benchmark::DoNotOptimize(text.data());
@@ -182,8 +183,8 @@ void linksJson(benchmark::State& state)
 {
     fabric();
     for (auto _ : state) {
-        inventory_t read;
-        require(readFabric("links", read), "cannot read the fabric's tables");
+        fabric_t read;
+        require(readFabric(read).empty(), "cannot read the fabric's tables");
         const std::string text = linksToJson(joinLinks(read.sma, read.chassis)).dump(2);
         benchmark::DoNotOptimize(text.data());
     }
@@ -199,8 +200,8 @@ void linksExpect(benchmark::State& state)
             planDocument["links"].push_back(linkToJson(link));
     const std::string planText = planDocument.dump();
     for (auto _ : state) {
-        inventory_t read;
-        require(readFabric("links", read), "cannot read the fabric's tables");
+        fabric_t read;
+        require(readFabric(read).empty(), "cannot read the fabric's tables");
         const planComparison_t comparison = comparePlan(planFromJson(planText), joinLinks(read.sma, read.chassis));
         require(comparison.findings.empty() && comparison.asPlanned == CECS * CHIPS, "the fabric is not as planned");
     }
@@ -213,8 +214,8 @@ void graphDot(benchmark::State& state)
     fabric();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        inventory_t read;
-        require(readFabric("graph", read), "cannot read the fabric's tables");
+        fabric_t read;
+        require(readFabric(read).empty(), "cannot read the fabric's tables");
         const std::string dot = fabricDot(read, joinLinks(read.sma, read.chassis));
         bytes = dot.size();
         benchmark::DoNotOptimize(dot.data());
@@ -229,8 +230,8 @@ void reportHtml(benchmark::State& state)
     fabric();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        inventory_t read;
-        require(readFabric("report", read), "cannot read the fabric's tables");
+        fabric_t read;
+        require(readFabric(read).empty(), "cannot read the fabric's tables");
         const std::string page = fabricReportHtml(read, joinLinks(read.sma, read.chassis), "", "left out");
         bytes = page.size();
         benchmark::DoNotOptimize(page.data());
@@ -245,8 +246,8 @@ void reportWithPicture(benchmark::State& state)
     fabric();
     std::size_t bytes = 0, pictureBytes = 0;
     for (auto _ : state) {
-        inventory_t read;
-        require(readFabric("report", read), "cannot read the fabric's tables");
+        fabric_t read;
+        require(readFabric(read).empty(), "cannot read the fabric's tables");
         const std::vector<link_t> links = joinLinks(read.sma, read.chassis);
         const std::string svg = fabricSvg(read, links);
         const std::string page = fabricReportHtml(read, links, svg, "");

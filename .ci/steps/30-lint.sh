@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lint: clang-tidy (checks in .clang-tidy, every warning an error) over the
-# library, the trace stand-in and vpdtool, and clang-format over every C++ file
-# of the repository. Fails on any finding.
+# library, the trace stand-in, the fabric's libraries and vpdtool, and
+# clang-format over every C++ file of the repository. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -15,7 +15,7 @@ echo "clang-format: $(clang-format --version)"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "clang-tidy: $(clang-tidy --version | grep -i version)"
-sources=$(git ls-files 'vpdDB/src/*.cpp' 'trace/src/*.cpp' 'tools/*.cpp')
+sources=$(git ls-files 'vpdDB/src/*.cpp' 'trace/src/*.cpp' 'fabric/*.cpp' 'tools/*.cpp')
 # One file per run, in parallel; any diagnostic fails the step.
 if ! printf '%s\n' $sources | xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet >"$build/tidy.txt" 2>"$build/tidy.err"; then
     cat "$build/tidy.txt"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "inventory.h"
+#include "inventoryJson.h"
 
 using namespace vpdtool;
 
@@ -25,10 +25,10 @@ namespace {
 struct outcome_t {
     bool accepted = false;
     std::string fault;  // "where: what" of a rejected document
-    inventory_t inventory;
+    fabric_t inventory;
 };
 
-outcome_t readWith(inventory_t (*reader)(const std::string&, bool), const std::string& document, bool verbatim)
+outcome_t readWith(fabric_t (*reader)(const std::string&, bool), const std::string& document, bool verbatim)
 {
     outcome_t out;
     try {
@@ -41,7 +41,7 @@ outcome_t readWith(inventory_t (*reader)(const std::string&, bool), const std::s
 }
 
 // Every record as export writes it: the document of the inventory.
-json documentOf(const inventory_t& inventory)
+json documentOf(const fabric_t& inventory)
 {
     json document;
     for (const chassisVPD& c : inventory.chassis)
@@ -56,7 +56,7 @@ json documentOf(const inventory_t& inventory)
     return document;
 }
 
-void requireSameRecords(const char* promise, const inventory_t& a, const inventory_t& b)
+void requireSameRecords(const char* promise, const fabric_t& a, const fabric_t& b)
 {
     const json left = documentOf(a), right = documentOf(b);
     if (left != right)

@@ -11,6 +11,7 @@
 #include "fabricPicture.h"
 #include "fabricReport.h"
 #include "linkPlan.h"
+#include "linksJson.h"
 #include "markupText.h"
 #include "occurrences.h"
 
@@ -361,7 +362,7 @@ TEST(fabricPictureTest, eachLinkIsOneCurveByItsStateWithAnArrowFromTheEndThatNam
     f.riserNames(8, loc_id_t(0, 0, ISB, 1, 5, 0), 9);
     f.riserNames(9, riserAt(1, 5, 10), 10);  // two risers cabled to each other, named from both ends
     f.riserNames(10, riserAt(1, 5, 9), 11);
-    inventory_t fabric;
+    fabric_t fabric;
     fabric.sma = f.sma;
     fabric.chassis = f.chassis;
     const std::string svg = fabricSvg(fabric, joinLinks(f.sma, f.chassis));
@@ -397,14 +398,14 @@ TEST(fabricPictureTest, anSmasNeighbourOfAnotherTypeIsNamedBesideItAndAnEmptyFab
 {
     smallFabric f;
     f.smaNames(3, loc_id_t(0, 0, NSB, 1, 5, 2));
-    inventory_t fabric;
+    fabric_t fabric;
     fabric.sma = f.sma;
     const std::string svg = fabricSvg(fabric, joinLinks(f.sma, {}));
     EXPECT_NE(svg.find("<rect class=\"vpd-named\""), std::string::npos);
     EXPECT_NE(svg.find(">NSB nwk 0 plane 0 frame 1 cage 5 chip 2</text>"), std::string::npos);
     EXPECT_EQ(curvesOf(svg, "other").size(), 1u);
 
-    const std::string empty = fabricSvg(inventory_t{}, {});
+    const std::string empty = fabricSvg(fabric_t{}, {});
     EXPECT_NE(empty.find(">The tables hold no records.</text>"), std::string::npos);
     EXPECT_EQ(empty.substr(empty.size() - 7), "</svg>\n");
 }
@@ -425,7 +426,7 @@ TEST(markupTextTest, aHostileRecordCannotBreakOutOfTheGraphOrThePage)
 {
     const std::string hostile = "\"];x[label=<b>";
     const std::string script = "<script>alert(1)</script>";
-    inventory_t fabric;
+    fabric_t fabric;
     smaVPD s;
     s.setLocid(smaAt(1, 1, 0));
     mtms serial;

@@ -2,15 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "commands.h"
 #include "exitStatus.h"
-#include "linkCommandLine.h"
-#include "recordJson.h"
+#include "subcommands.h"
 #include "vpdTables.h"
 
 #ifndef VPDTOOL_VERSION
@@ -20,67 +17,6 @@
 namespace vpdtool {
 
 namespace {
-
-// A frame, cage, adapter or network: a decimal number of 32 bits, handed to the
-// library as it is (a frame of 5000 matches no record, as the library has it).
-// Decimal only: "010" is ten, not an octal eight.
-std::string parseDecimal(const std::string& text, uint& value)
-{
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return "'" + text + "' is no decimal number from 0 to 4294967295";
-    const unsigned long long number = std::stoull(text);
-    if (number > 4294967295ULL)
-        return "'" + text + "' is no decimal number from 0 to 4294967295";
-    value = static_cast<uint>(number);
-    return "";
-}
-
-void numberArgument(CLI::App* command, const std::string& name, uint& value, const std::string& description)
-{
-    command
-        ->add_option_function<std::string>(
-            name,
-            [&value, name](const std::string& text) {
-                const std::string problem = parseDecimal(text, value);
-                if (!problem.empty())
-                    throw CLI::ValidationError(name, problem);
-            },
-            description)
-        ->required()
-        ->type_name("NUMBER");
-}
-
-void mtmsArgument(CLI::App* command, const std::string& name, mtms& value, const std::string& description)
-{
-    command
-        ->add_option_function<std::string>(
-            name,
-            [&value, name](const std::string& text) {
-                try {
-                    value = mtmsFromText(text);
-                } catch (const inputError& e) {
-                    throw CLI::ValidationError(name, "'" + text + "': " + e.what());
-                }
-            },
-            description)
-        ->required()
-        ->type_name("TYPEMODL*SERIAL");
-}
-
-// An adapter of a CEC: 1 or 2; any other number names no chips and is a usage error.
-void adapterArgument(CLI::App* command, uint& value)
-{
-    command
-        ->add_option_function<std::string>(
-            "adapter",
-            [&value](const std::string& text) {
-                if (!parseDecimal(text, value).empty() || (value != 1 && value != 2))
-                    throw CLI::ValidationError("adapter", "'" + text + "' is no adapter: 1 or 2");
-            },
-            "Adapter: 1 (chips 0, 1, 4, 5) or 2 (chips 2, 3, 6, 7)")
-        ->required()
-        ->type_name("1|2");
-}
 
 int usageError(const std::string& problem)
 {
@@ -95,11 +31,6 @@ std::string unknownArgument(const std::string& argument, bool inPlaceOfSubcomman
         return "unknown option '" + argument + "'";
     return inPlaceOfSubcommand ? "unknown subcommand '" + argument + "'" : "unexpected argument '" + argument + "'";
 }
-
-struct command_t {
-    CLI::App* app;
-    std::function<int()> run;
-};
 
 }  // namespace
 
@@ -119,117 +50,14 @@ int runCommandLine(int argc, char** argv)
         return "vpdtool: " + std::string(e.what()) + "\nRun 'vpdtool --help' for the subcommands.\n";
     });
 
-    std::vector<command_t> commands;
-    std::string table;
-    uint frame = 0, cage = 0, adapter = 0, network = 0;
-    mtms serial;
-    bool asJson = false;
-    bool verbatim = false;
-    std::string file;
-
-    const auto add = [&](const char* name, const char* description, std::function<int()> run) {
-        CLI::App* command = app.add_subcommand(name, description);
-        commands.push_back({command, std::move(run)});
-        return command;
-    };
-    const auto jsonFlag = [&](CLI::App* command) {
-        command->add_flag("--json", asJson, "Print as JSON, every field decoded, instead of the library's text");
-    };
-
-    CLI::App* show = add("show", "Print a table, or all three, as the store's table dump (showVPD)",
-                         [&] { return showTables(table, asJson); });
-    show->add_option("table", table, "sma, bpa, chassis or all")
-        ->required()
-        ->check(CLI::IsMember({"sma", "bpa", "chassis", "all"}));
-    show->add_flag("--json", asJson, "Print every whole record of the tables as JSON, the form that load reads");
-
-    jsonFlag(add("cecs", "List the CECs of the SMA table with their type-model-serials (getCECmtms)",
-                 [&] { return listCECs(asJson); }));
-
-    CLI::App* sma = add("sma-adapter", "The SMA records of one adapter of a CEC (getSMAvpd)",
-                        [&] { return smaOfAdapter(frame, cage, adapter, asJson); });
-    numberArgument(sma, "frame", frame, "Frame of the CEC");
-    numberArgument(sma, "cage", cage, "Cage of the CEC");
-    adapterArgument(sma, adapter);
-    jsonFlag(sma);
-
-    CLI::App* bpaNetwork = add("bpa-by-network", "The BPA records of a network (getBPAvpdNW)",
-                               [&] { return bpaByNetwork(network, asJson); });
-    numberArgument(bpaNetwork, "network", network, "Network number");
-    jsonFlag(bpaNetwork);
-
-    CLI::App* bpaCage = add("bpa-by-cage", "The BPA record of a frame and cage (getBPAvpd)",
-                            [&] { return bpaByCage(frame, cage, asJson); });
-    numberArgument(bpaCage, "frame", frame, "Frame number");
-    numberArgument(bpaCage, "cage", cage, "Cage number");
-    jsonFlag(bpaCage);
-
-    CLI::App* bpaMtms = add("bpa-by-mtms", "The BPA record of a frame type-model-serial (getBPAvpd)",
-                            [&] { return bpaByMtms(serial, asJson); });
-    mtmsArgument(bpaMtms, "mtms", serial, "Type-model and serial of the frame");
-    jsonFlag(bpaMtms);
-
-    CLI::App* switchCage = add("switch-by-cage", "The switch chassis record of a frame and cage (getSwitchvpd)",
-                               [&] { return switchByCage(frame, cage, asJson); });
-    numberArgument(switchCage, "frame", frame, "Frame number");
-    numberArgument(switchCage, "cage", cage, "Cage number");
-    jsonFlag(switchCage);
-
-    CLI::App* switchFrame = add("switch-by-frame", "The switch chassis records of a frame (getSwitchvpd)",
-                                [&] { return switchByFrame(frame, asJson); });
-    numberArgument(switchFrame, "frame", frame, "Frame number");
-    jsonFlag(switchFrame);
-
-    CLI::App* switchNetwork = add("switch-by-network", "The switch chassis records of a network (getSwitchvpdNW)",
-                                  [&] { return switchByNetwork(network, asJson); });
-    numberArgument(switchNetwork, "network", network, "Network number");
-    jsonFlag(switchNetwork);
-
-    CLI::App* switchMtms =
-        add("switch-by-mtms", "The switch chassis record of a switch type-model-serial (getSwitchvpd)",
-            [&] { return switchByMtms(serial, asJson); });
-    mtmsArgument(switchMtms, "mtms", serial, "Type-model and serial of the switch");
-    jsonFlag(switchMtms);
-
-    CLI::App* switchSerials = add("switch-mtms", "The switch type-model-serials of a frame (getSwitchmtms)",
-                                  [&] { return switchMtmsOfFrame(frame, asJson); });
-    numberArgument(switchSerials, "frame", frame, "Frame number");
-    jsonFlag(switchSerials);
-
-    jsonFlag(add("timestamp",
-                 "The time the SMA table was last written, as local time and as seconds "
-                 "(getCECtimestamp)",
-                 [&] { return smaTimestamp(asJson); }));
-
-    CLI::App* load = add("load",
-                         "Build the store afresh from a JSON inventory, all or nothing (the tables become the \".old\" "
-                         "generation); a bad file is rejected before the store is touched",
-                         [&] { return loadInventory(file, verbatim); });
-    load->add_option("file", file, "The inventory, as export prints it; - for standard input")->required();
-    load->add_flag("--verbatim", verbatim,
-                   "Take repeated locations, location types of another table and texts that the record printers "
-                   "cannot show as they stand, as export writes them from tables that hold them");
-
-    CLI::App* exportCommand = add("export", "Print all three tables as one JSON inventory, the form that load reads",
-                                  [&] { return exportInventory(file); });
-    exportCommand->add_option(
-        "-o,--output", file,
-        "Write the inventory into this file, replaced whole or not at all, instead of printing it");
-    jsonFlag(add("check",
-                 "Check the table files: size, whole records, stray tail bytes, location types, locations stored "
-                 "more than once, texts the printers cannot show, and what an interrupted load left; reads the "
-                 "files only",
-                 [&] { return checkTables(asJson); }));
-    add("restore",
-        "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the "
-        "\".old\" generation",
-        [] { return restoreOldGeneration(); });
-
-    linkArguments_t linkArguments;
-    addLinkCommands(add, linkArguments);
-
-    for (const command_t& command : commands)
-        command.app->allow_extras();
+    arguments_t arguments;
+    std::vector<CLI::App*> commands;
+    for (const subcommand_t& subcommand : SUBCOMMANDS) {
+        CLI::App* command = app.add_subcommand(subcommand.name, subcommand.description);
+        subcommand.addArguments(*command, arguments);
+        command->allow_extras();
+        commands.push_back(command);
+    }
     app.allow_extras();
     try {
         app.parse(argc, argv);
@@ -240,13 +68,13 @@ int runCommandLine(int argc, char** argv)
     const std::vector<std::string> unknown = app.remaining(false);
     if (!unknown.empty())
         return usageError(unknownArgument(unknown.front(), true));
-    for (const command_t& command : commands) {
-        if (!command.app->parsed())
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (!commands[i]->parsed())
             continue;
-        const std::vector<std::string> extra = command.app->remaining(false);
+        const std::vector<std::string> extra = commands[i]->remaining(false);
         if (!extra.empty())
-            return usageError(command.app->get_name() + ": " + unknownArgument(extra.front(), false));
-        return command.run();
+            return usageError(commands[i]->get_name() + ": " + unknownArgument(extra.front(), false));
+        return SUBCOMMANDS[i].run(arguments);
     }
     return usageError("a subcommand is required");
 }

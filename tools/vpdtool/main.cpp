@@ -1,6 +1,6 @@
 // vpdtool: the command-line tool over the VPD store of the switch fabric.
-#include "checkedOutput.h"
 #include "commandLine.h"
+#include "output/checkedOutput.h"
 #include "stderrTrace.h"
 
 int main(int argc, char** argv)

@@ -1,0 +1,194 @@
+#include "linksJson.h"
+
+#include <unordered_map>
+
+#include "deviceTypes.h"
+#include "locationKeys.h"
+
+namespace vpdtool {
+
+namespace {
+
+json riserToJson(const loc_id_t& chassis, unsigned int index, bool hasPort, int port)
+{
+    json riser;
+    riser["chassis"] = toJson(chassis);
+    riser["index"] = index;
+    riser["port"] = hasPort ? json(port) : json(nullptr);
+    return riser;
+}
+
+const json& requiredMember(const json& object, const char* name, const std::string& where)
+{
+    const auto it = object.find(name);
+    if (it == object.end())
+        throw inputError(where + "." + name, "is missing");
+    return *it;
+}
+
+void requireMembers(const json& value, const std::string& where, std::initializer_list<const char*> known)
+{
+    if (!value.is_object())
+        throw inputError(where, "must be a JSON object");
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        bool isKnown = false;
+        for (const char* name : known)
+            isKnown = isKnown || it.key() == name;
+        if (!isKnown)
+            throw inputError(where + "." + it.key(), "is no member of a plan link");
+    }
+}
+
+// A location of the given type; left out, the type is that one.
+loc_id_t typedLocation(const json& value, const std::string& where, dev_type_t type)
+{
+    loc_id_t id = locationFromJson(value, where);
+    if (value.find("type") == value.end())
+        id.setType(static_cast<unsigned int>(type));
+    if (id.getType() != static_cast<unsigned int>(type))
+        throw inputError(where + ".type", "must be " + deviceTypeName(type));
+    return id;
+}
+
+long long wholeNumber(const json& value, const std::string& where, long long low, long long high)
+{
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        if (number <= static_cast<unsigned long long>(high))
+            return static_cast<long long>(number);
+    } else if (value.is_number_integer()) {
+        const auto number = value.get<long long>();
+        if (number >= low && number <= high)
+            return number;
+    }
+    throw inputError(where, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+}
+
+planLink_t planLinkFromJson(const json& entry, const std::string& where)
+{
+    requireMembers(entry, where, {"state", "sma", "riser"});
+    planLink_t link{};
+    link.sma = typedLocation(requiredMember(entry, "sma", where), where + ".sma", SMA);
+    const std::string riserPath = where + ".riser";
+    const json& riser = requiredMember(entry, "riser", where);
+    requireMembers(riser, riserPath, {"chassis", "index", "port"});
+    link.chassis = typedLocation(requiredMember(riser, "chassis", riserPath), riserPath + ".chassis", CHASSIS);
+    link.chassis.setChip(0);
+    link.index = static_cast<unsigned int>(
+        wholeNumber(requiredMember(riser, "index", riserPath), riserPath + ".index", 0, chassisVPD::RISERS - 1));
+    link.port = static_cast<int>(
+        wholeNumber(requiredMember(riser, "port", riserPath), riserPath + ".port", INT32_MIN, INT32_MAX));
+    return link;
+}
+
+}  // namespace
+
+json linkToJson(const link_t& link)
+{
+    json out;
+    out["state"] = linkStateName(link.state);
+    if (link.hasSma)
+        out["sma"] = toJson(link.sma);
+    if (link.hasRiser)
+        out["riser"] = riserToJson(link.chassis, link.index, link.hasPort, link.port);
+    if (link.state == LINK_OTHER) {
+        out["neighbor"] = toJson(link.named.front());
+        return out;
+    }
+    if (link.state != LINK_CONFIRMED)
+        out["named_by"] = link.claim == SMA_NAMES_RISER ? "sma" : "riser";
+    if (link.state == LINK_CONFLICTING) {
+        out["instead"] = json::array();
+        for (const loc_id_t& named : link.named)
+            out["instead"].push_back(toJson(named));
+    }
+    return out;
+}
+
+json linksToJson(const std::vector<link_t>& links)
+{
+    json document;
+    document["links"] = json::array();
+    for (const link_t& link : links)
+        document["links"].push_back(linkToJson(link));
+    return document;
+}
+
+json planLinkToJson(const planLink_t& link)
+{
+    json out;
+    out["sma"] = toJson(link.sma);
+    out["riser"] = riserToJson(link.chassis, link.index, true, link.port);
+    return out;
+}
+
+std::vector<planLink_t> planFromJson(const std::string& document)
+{
+    json parsed;
+    try {
+        parsed = json::parse(document);
+    } catch (const json::parse_error& e) {
+        const std::string what = e.what();
+        const std::size_t tagEnd = what.find("] ");
+        throw inputError("", tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));
+    }
+    if (!parsed.is_object() || parsed.size() != 1 || !parsed.contains("links") || !parsed["links"].is_array())
+        throw inputError("", "a plan is a JSON object with one member, \"links\", a list of links");
+    std::vector<planLink_t> plan;
+    std::unordered_map<std::uint32_t, std::size_t> smaAt;
+    std::unordered_map<std::uint64_t, std::size_t> portAt;
+    const json& entries = parsed["links"];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string where = "links[" + std::to_string(i) + "]";
+        const json& entry = entries[i];
+        const auto state = entry.is_object() ? entry.find("state") : entry.end();
+        if (entry.is_object() && state != entry.end()) {
+            if (*state == "other")
+                continue;
+            if (*state != "confirmed")
+                throw inputError(where + ".state", "a plan holds confirmed links only, not " + state->dump());
+        }
+        const planLink_t link = planLinkFromJson(entry, where);
+        const auto sma = smaAt.emplace(smaKeyOf(link.sma), i);
+        if (!sma.second)
+            throw inputError(where + ".sma", describeSma(link.sma) + " is planned in links[" +
+                                                 std::to_string(sma.first->second) + "] too; an SMA has one cable");
+        const std::uint64_t port = static_cast<std::uint64_t>(riserKeyOf(link.chassis, link.index)) << 32 |
+                                   static_cast<std::uint32_t>(link.port);
+        const auto riser = portAt.emplace(port, i);
+        if (!riser.second)
+            throw inputError(where + ".riser", describeRiser(link.chassis, link.index) + " port " +
+                                                   std::to_string(link.port) + " is planned in links[" +
+                                                   std::to_string(riser.first->second) + "] too");
+        plan.push_back(link);
+    }
+    return plan;
+}
+
+json planComparisonToJson(const planComparison_t& comparison)
+{
+    json out;
+    out["planned"] = comparison.planned;
+    out["as_planned"] = comparison.asPlanned;
+    out["missing"] = json::array();
+    out["miswired"] = json::array();
+    out["extra"] = json::array();
+    for (const planFinding_t& f : comparison.findings) {
+        if (f.outcome == PLAN_MISSING) {
+            json entry = planLinkToJson(f.planned);
+            if (f.seen)
+                entry["fabric_state"] = linkStateName(f.seenState);
+            out["missing"].push_back(entry);
+        } else if (f.outcome == PLAN_MISWIRED) {
+            json entry;
+            entry["planned"] = planLinkToJson(f.planned);
+            entry["found"] = planLinkToJson(f.found);
+            out["miswired"].push_back(entry);
+        } else {
+            out["extra"].push_back(planLinkToJson(f.found));
+        }
+    }
+    return out;
+}
+
+}  // namespace vpdtool

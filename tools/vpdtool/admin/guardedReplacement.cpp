@@ -1,0 +1,106 @@
+#include "guardedReplacement.h"
+
+#include <cstring>
+#include <iostream>
+#include <sys/stat.h>
+
+#include "exitStatus.h"
+#include "output/deferredSignals.h"
+
+namespace vpdtool {
+
+namespace {
+
+// Which file a name stands for: a table that changed under its name is another file.
+struct fileIdentity_t {
+    bool exists;
+    dev_t device;
+    ino_t inode;
+
+    bool operator==(const fileIdentity_t& other) const
+    {
+        return exists == other.exists && (!exists || (device == other.device && inode == other.inode));
+    }
+};
+
+fileIdentity_t identityOf(const char* path)
+{
+    struct stat st;
+    if (::lstat(path, &st) != 0)
+        return {false, 0, 0};
+    return {true, st.st_dev, st.st_ino};
+}
+
+struct generationMarks_t {
+    fileIdentity_t live[3];
+    fileIdentity_t old[3];
+};
+
+generationMarks_t marksOfStore()
+{
+    generationMarks_t marks;
+    for (int i = 0; i < 3; ++i) {
+        marks.live[i] = identityOf(vpdTables[i].path);
+        marks.old[i] = identityOf(vpdTables[i].oldPath);
+    }
+    return marks;
+}
+
+// What a failed commit left: each table whole, either as it was or replaced.
+std::string changesSince(const generationMarks_t& before)
+{
+    const generationMarks_t now = marksOfStore();
+    std::string changed;
+    std::string unchanged;
+    for (int i = 0; i < 3; ++i) {
+        const std::string table = std::string(vpdTables[i].kind) + " table";
+        std::string text;
+        if (!(now.live[i] == before.live[i]))
+            text = "the " + table + " is the new one, the one before it its \".old\"";
+        else if (!(now.old[i] == before.old[i]))
+            text = "the " + table + " is as it was, but its \".old\" is now a second name of it";
+        if (text.empty())
+            unchanged += (unchanged.empty() ? "" : ", ") + table;
+        else
+            changed += (changed.empty() ? "" : "; ") + text;
+    }
+    if (changed.empty())
+        return "every table and its \".old\" generation are as they were";
+    return changed + (unchanged.empty() ? "" : "; the " + unchanged + " as it was");
+}
+
+}  // namespace
+
+bool interrupted()
+{
+    return deferredSignals::pending() != 0;
+}
+
+int replaceStore(const std::string& command, const fillStore_t& fill)
+{
+    {
+        deferredSignals held;
+        const generationMarks_t before = marksOfStore();
+        vpdStoreReplacement replacement;
+        std::string problem;
+        const bool filled = fill(replacement, problem);
+        // A signal during the commit lets it finish: the store is then replaced whole.
+        if (filled && !interrupted() && replacement.commit())
+            return DELIVERED;
+        if (problem.empty())
+            problem = replacement.error();
+        const bool givenUp = interrupted() && (filled || problem.empty());
+        if (!givenUp) {
+            std::cerr << "vpdtool: " << command << ": the store in " << vpdDataDir() << " is not replaced: " << problem
+                      << "; " << changesSince(before) << std::endl;
+            return NO_STORE;
+        }
+    }
+    // The replacement is gone, and with it every file that it staged.
+    std::cerr << "vpdtool: " << command << ": interrupted by a signal (" << strsignal(deferredSignals::pending())
+              << ") before the store was replaced; every table and its \".old\" generation are as they were"
+              << std::endl;
+    deferredSignals::endBySignal();
+}
+
+}  // namespace vpdtool

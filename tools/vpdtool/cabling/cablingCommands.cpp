@@ -1,0 +1,113 @@
+// links, graph and report: the cabling of the fabric, read from the three tables
+// and never written to them.
+#include <cstring>
+#include <iostream>
+
+#include "cablingCommands.h"
+#include "exitStatus.h"
+#include "fabricGraph.h"
+#include "fabricLinks.h"
+#include "fabricPicture.h"
+#include "fabricReport.h"
+#include "fabricTables.h"
+#include "graphvizSvg.h"
+#include "linkPlan.h"
+#include "linksJson.h"
+#include "output/atomicFile.h"
+#include "wholeFile.h"
+
+namespace vpdtool {
+
+namespace {
+
+// The fabric as the tables hold it; false, with a line "vpdtool: COMMAND: PATH:
+// REASON" on standard error for each table that cannot be read.
+bool readTables(const char* command, fabric_t& fabric)
+{
+    const std::vector<tableReadFailure_t> failures = readFabric(fabric);
+    for (const tableReadFailure_t& failure : failures)
+        std::cerr << "vpdtool: " << command << ": " << failure.path << ": " << failure.reason << std::endl;
+    return failures.empty();
+}
+
+int comparePlanCommand(const std::vector<link_t>& links, const std::string& planFile, bool asJson)
+{
+    std::string document;
+    if (!readWholeFile(planFile, document)) {
+        std::cerr << "vpdtool: links: " << planFile << ": cannot be read" << std::endl;
+        return INPUT_REJECTED;
+    }
+    std::vector<planLink_t> plan;
+    try {
+        plan = planFromJson(document);
+    } catch (const inputError& e) {
+        std::cerr << "vpdtool: links: " << planFile << ": " << (e.where().empty() ? "" : e.where() + ": ") << e.what()
+                  << std::endl;
+        return INPUT_REJECTED;
+    }
+    const planComparison_t comparison = comparePlan(plan, links);
+    if (asJson) {
+        std::cout << planComparisonToJson(comparison).dump(2) << std::endl;
+    } else {
+        for (const planFinding_t& f : comparison.findings)
+            std::cout << planFindingLine(f) << "\n";
+        std::cout << planSummaryLine(comparison) << std::endl;
+    }
+    return comparison.findings.empty() ? DELIVERED : PROBLEMS_FOUND;
+}
+
+}  // namespace
+
+int showLinks(bool asJson, const std::string& planFile)
+{
+    fabric_t fabric;
+    if (!readTables("links", fabric))
+        return NO_STORE;
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    if (!planFile.empty())
+        return comparePlanCommand(links, planFile, asJson);
+    const linkCounts_t counts = countLinks(links);
+    if (asJson)
+        std::cout << linksToJson(links).dump(2) << std::endl;
+    else
+        std::cout << linksText(links, counts) << std::flush;
+    return allConfirmed(counts) ? DELIVERED : PROBLEMS_FOUND;
+}
+
+int writeGraph(const std::string& format)
+{
+    fabric_t fabric;
+    if (!readTables("graph", fabric))
+        return NO_STORE;
+    const std::string dot = fabricDot(fabric, joinLinks(fabric.sma, fabric.chassis));
+    if (format == "dot") {
+        std::cout << dot << std::flush;
+        return DELIVERED;
+    }
+    std::string svg, error;
+    if (!renderSvg(dot, svg, error)) {
+        std::cerr << "vpdtool: graph: " << error << std::endl;
+        return RENDERING_FAILED;
+    }
+    std::cout << svg << std::flush;
+    return DELIVERED;
+}
+
+int writeReport(const std::string& file, bool withPicture)
+{
+    fabric_t fabric;
+    if (!readTables("report", fabric))
+        return NO_STORE;
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    const std::string svg = withPicture ? fabricSvg(fabric, links) : std::string();
+    // Replaced whole or not at all: the name never holds a page cut short.
+    std::string error;
+    if (!replaceFile(file, fabricReportHtml(fabric, links, svg, "left out by --no-picture"), error)) {
+        std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
+        return OUTPUT_FAILED;
+    }
+    std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
+    return DELIVERED;
+}
+
+}  // namespace vpdtool
