@@ -15,7 +15,10 @@ bool readWholeFile(const std::string& path, std::string& content)
     struct stat st;
     bool readable = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     // Read straight into the text, sized once from the file; a file that grows is read to its end.
-    content.assign(readable && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+    // The room behind the file's size lets simdjson, which reads 64 bytes at a time, parse the
+    // text where it stands instead of copying it.
+    const std::size_t ROOM = 64;
+    content.assign(readable && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + ROOM : 4096, '\0');
     std::size_t length = 0;
     while (readable) {
         if (length == content.size())
