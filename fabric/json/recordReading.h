@@ -11,6 +11,7 @@
 #define VPDFABRIC_RECORDREADING_H
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -158,20 +159,48 @@ long long numberMember(const members_t<Value, N>& members, const std::string_vie
                 [&](const Value& value, const fieldPath& path) { return wholeNumber(value, path, low, high); });
 }
 
+// The bytes of a field's text, at most the 28 of a timestamp, ended by a NUL.
+class fieldText_t {
+public:
+    fieldText_t() = default;
+    fieldText_t(const char* text, std::size_t length) : used(length)
+    {
+        std::memcpy(bytes, text, length);
+        bytes[length] = '\0';
+    }
+    const char* c_str() const { return bytes; }
+    std::size_t size() const { return used; }
+
+private:
+    char bytes[29] = {};
+    std::size_t used = 0;
+};
+
+// A text made of printable ASCII alone, the text of almost every field.
+inline bool isPrintableAscii(std::string_view utf8)
+{
+    for (const char c : utf8)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
 // The bytes of a text member, at most capacity of them; an absent member is empty.
 template <typename Value, std::size_t N>
-std::string textMember(const members_t<Value, N>& members, const std::string_view (&names)[N], std::size_t at,
+fieldText_t textMember(const members_t<Value, N>& members, const std::string_view (&names)[N], std::size_t at,
                        const fieldPath& where, std::size_t capacity, bool verbatim)
 {
-    return slot(members, names, at, where, std::string(), [&](const Value& value, const fieldPath& path) {
+    return slot(members, names, at, where, fieldText_t(), [&](const Value& value, const fieldPath& path) {
         if (!value.isString())
             throw inputErrorAt(path, "must be a text");
         const std::string_view utf8 = value.asText();
-        std::string bytes = bytesOfJsonText(utf8, path);
+        if (utf8.size() <= capacity && isPrintableAscii(utf8))
+            return fieldText_t(utf8.data(), utf8.size());  // one byte a character, nothing to check
+        const std::string bytes = bytesOfJsonText(utf8, path);
         if (!verbatim)
             requirePrintable(bytes, path);
         requireTextFits(bytes, utf8, path, capacity);
-        return bytes;
+        return fieldText_t(bytes.data(), bytes.size());
     });
 }
 
@@ -210,7 +239,7 @@ fru_stanza fru(const Value& value, const fieldPath& where, bool verbatim)
     const auto m = checkMembers(value, where, FRU_MEMBERS);
     fru_stanza unit;
     const auto set = [&](void (fru_stanza::*setter)(const char*, int), std::size_t at, std::size_t capacity) {
-        const std::string bytes = textMember(m, FRU_MEMBERS, at, where, capacity, verbatim);
+        const fieldText_t bytes = textMember(m, FRU_MEMBERS, at, where, capacity, verbatim);
         (unit.*setter)(bytes.c_str(), static_cast<int>(bytes.size()));
     };
     set(&fru_stanza::setDS, 0, fru_stanza::DS_CAP);
@@ -227,8 +256,8 @@ template <typename Value>
 mtms typeModelSerial(const Value& value, const fieldPath& where, bool verbatim)
 {
     const auto m = checkMembers(value, where, MTMS_MEMBERS);
-    const std::string tm = textMember(m, MTMS_MEMBERS, 0, where, mtms::TM_CAP, verbatim);
-    const std::string se = textMember(m, MTMS_MEMBERS, 1, where, mtms::SE_CAP, verbatim);
+    const fieldText_t tm = textMember(m, MTMS_MEMBERS, 0, where, mtms::TM_CAP, verbatim);
+    const fieldText_t se = textMember(m, MTMS_MEMBERS, 1, where, mtms::SE_CAP, verbatim);
     mtms result;
     result.setTM(tm.c_str(), static_cast<int>(tm.size()));
     result.setSE(se.c_str(), static_cast<int>(se.size()));
