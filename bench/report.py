@@ -263,16 +263,18 @@ def capacity(results):
 
 def load_table(results):
     """The whole store filled at once: the tool end to end beside the replacement it
-    uses, the putVPD fill and SQLite, all in the same iteration."""
-    lines = ["", "| workload | records | vpdtool load, s | replacement, s | putVPD fill, s | SQLite, s "
-             "| vpdtool / SQLite |", "|---|---|---|---|---|---|---|"]
+    uses, the putVPD fill, SQLite and LMDB, all in the same iteration."""
+    lines = ["", "| workload | records | vpdtool load, s | replacement, s | putVPD fill, s | SQLite, s | LMDB, s "
+             "| vpdtool / SQLite | vpdtool / LMDB |", "|---|---|---|---|---|---|---|---|---|"]
     names = {"sma": "80,000 SMA", "fabric": "1,000 CECs: 8,000 SMA, 1,500 BPA, 1,500 switch chassis"}
     for (g, kind, op, n), b in sorted(results.items()):
         if g != "load":
             continue
-        lines.append("| {} | {:,} | {} | {} | {} | {} | x{} |".format(
+        lmdb = b.get("lmdb_s")
+        lines.append("| {} | {:,} | {} | {} | {} | {} | {} | x{} | {} |".format(
             names.get(kind, kind), n, fmt(b["tool_load_s"]), fmt(b["replacement_s"]), fmt(b["putvpd_fill_s"]),
-            fmt(b["sqlite_s"]), fmt(b["tool_load_s"] / b["sqlite_s"])))
+            fmt(b["sqlite_s"]), fmt(lmdb) if lmdb else "-", fmt(b["tool_load_s"] / b["sqlite_s"]),
+            "x" + fmt(b["tool_load_s"] / lmdb) if lmdb else "-"))
     return lines
 
 
