@@ -13,10 +13,10 @@
 
 #include "benchSupport.h"
 
-// vpdTables holds switch chassis, BPA and SMA, in this order.
-const tableKind_t& SMA_KIND = vpdTables[2];
-const tableKind_t& BPA_KIND = vpdTables[1];
-const tableKind_t& CHASSIS_KIND = vpdTables[0];
+// The tables by their index: switch chassis, BPA and SMA, in this order.
+const tableKind_t& SMA_KIND = vpdTableAt(2);
+const tableKind_t& BPA_KIND = vpdTableAt(1);
+const tableKind_t& CHASSIS_KIND = vpdTableAt(0);
 
 namespace {
 

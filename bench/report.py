@@ -4,6 +4,7 @@ plot data docs/perf/cost.dat and the plot docs/perf/cost.png (drawn by gnuplot).
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -17,16 +18,41 @@ RECORD_BYTES = {"sma": 160, "bpa": 1508, "chassis": 2284}
 QUERY_TARGET = {"sma": 2.0, "bpa": 1.5, "chassis": 1.5}
 
 
+# The fields Google Benchmark writes for every run; the rest of a run are its counters.
+STANDARD_FIELDS = {"name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+                   "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit",
+                   "aggregate_name", "aggregate_unit", "error_occurred", "error_message", "label"}
+
+
+class Run(dict):
+    """One benchmark's results. A counter the report reads and the benchmark no longer
+    writes stops the report with the names of both, rather than with a bare KeyError."""
+
+    def __missing__(self, key):
+        sys.exit("bench/report.py: the benchmark {} has no counter {}".format(self["name"], key))
+
+
 def load(path):
+    """The run's context, its benchmarks named group/kind/operation/records (keyed by those
+    four parts) and every benchmark by its full name, in the order of the run."""
     with open(path) as f:
         run = json.load(f)
     results = {}
-    for b in run["benchmarks"]:
+    every = {}
+    failed = []
+    for b in map(Run, run["benchmarks"]):
         if b.get("run_type") == "aggregate":
             continue
-        group, kind, op, n = b["name"].split("/")[:4]
-        results[(group, kind, op, int(n))] = b
-    return run["context"], results
+        if b.get("error_occurred"):
+            failed.append("{}: {}".format(b["name"], b.get("error_message", "failed")))
+            continue
+        every[b["name"]] = b
+        parts = b["name"].split("/")
+        if len(parts) >= 4 and parts[3].isdigit():
+            results[(parts[0], parts[1], parts[2], int(parts[3]))] = b
+    if failed:
+        sys.exit("bench/report.py: benchmarks of {} failed:\n  {}".format(path, "\n  ".join(failed)))
+    return run["context"], results, every
 
 
 def fmt(x, digits=3):
@@ -261,21 +287,68 @@ def capacity(results):
     return lines
 
 
-def load_table(results):
+def load_table(every):
     """The whole store filled at once: the tool end to end beside the replacement it
     uses, the putVPD fill, SQLite and LMDB, all in the same iteration."""
-    lines = ["", "| workload | records | vpdtool load, s | replacement, s | putVPD fill, s | SQLite, s | LMDB, s "
-             "| vpdtool / SQLite | vpdtool / LMDB |", "|---|---|---|---|---|---|---|---|---|"]
-    names = {"sma": "80,000 SMA", "fabric": "1,000 CECs: 8,000 SMA, 1,500 BPA, 1,500 switch chassis"}
-    for (g, kind, op, n), b in sorted(results.items()):
-        if g != "load":
-            continue
-        lmdb = b.get("lmdb_s")
-        lines.append("| {} | {:,} | {} | {} | {} | {} | {} | x{} | {} |".format(
-            names.get(kind, kind), n, fmt(b["tool_load_s"]), fmt(b["replacement_s"]), fmt(b["putvpd_fill_s"]),
-            fmt(b["sqlite_s"]), fmt(lmdb) if lmdb else "-", fmt(b["tool_load_s"] / b["sqlite_s"]),
-            "x" + fmt(b["tool_load_s"] / lmdb) if lmdb else "-"))
+    return counter_table([b for name, b in every.items() if name.startswith("load/")], show_time=False)
+
+
+# Groups of four-part names (group/kind/operation/records) with sections of their own above.
+OWN_SECTIONS = {"query", "store", "fill", "sqlite", "reference", "limit", "load"}
+# Headings of the groups shown by counter_table; any other group is headed by its name.
+GROUP_TITLES = {"lock": "What a table lock costs", "links": "The cabling: links",
+                "graph": "The cabling: graph", "report": "The cabling: report"}
+# Column headings of counters, in the order of the columns; any other counter is
+# headed by its name and comes after them.
+COUNTER_TITLES = {"records": "records", "sma": "SMA records", "chassis": "switch chassis records",
+                  "tool_load_s": "vpdtool load, s", "replacement_s": "replacement, s",
+                  "putvpd_fill_s": "putVPD fill, s", "sqlite_s": "SQLite, s", "lmdb_s": "LMDB, s",
+                  "ratio_tool_to_sqlite": "vpdtool / SQLite", "ratio_tool_to_lmdb": "vpdtool / LMDB", "ratio_sqlite_to_replacement": "SQLite / replacement",
+                  "ratio_fill_to_replacement": "putVPD fill / replacement",
+                  "lock_ns": "lock and unlock, ns", "lookup_us": "look-up of the whole table, us",
+                  "first_record_us": "look-up of the first record, us",
+                  "share_of_lookup_pct": "% of the whole look-up",
+                  "share_of_first_record_pct": "% of the first-record look-up",
+                  "bytes": "bytes written", "svg": "of them SVG"}
+
+
+def counters(b):
+    return [k for k in b if k not in STANDARD_FIELDS]
+
+
+def counter_table(benchmarks, show_time=True):
+    """A table of benchmarks, one a row: the name past its group, the time of one
+    iteration, then every counter any of them has, in the order first seen."""
+    columns = []
+    for b in benchmarks:
+        columns += [c for c in counters(b) if c not in columns]
+    order = list(COUNTER_TITLES)
+    columns.sort(key=lambda c: order.index(c) if c in order else len(order))
+    head = ["benchmark"] + (["time an iteration"] if show_time else []) + [COUNTER_TITLES.get(c, c) for c in columns]
+    lines = ["", "| " + " | ".join(head) + " |", "|---" * len(head) + "|"]
+    for b in benchmarks:
+        # The name past its group, without the run's settings ("iterations:1", "manual_time").
+        parts = b["name"].split("/")[1:]
+        row = ["/".join(p for p in parts if ":" not in p and p not in ("manual_time", "real_time"))]
+        if show_time:
+            row.append("{} {}".format(fmt(b["real_time"]), b["time_unit"]))
+        row += [fmt(b.get(c)) for c in columns]
+        lines.append("| " + " | ".join(row) + " |")
     return lines
+
+
+def other_sections(every):
+    """A section for each group of benchmarks that has none of its own: the locks, the
+    cabling and whatever benchmark is added later, so that every run shows whole."""
+    groups = {}
+    for name, b in every.items():
+        group = name.split("/", 1)[0]
+        if group not in OWN_SECTIONS:
+            groups.setdefault(group, []).append(b)
+    text = []
+    for group, benchmarks in groups.items():
+        text += ["", "### " + GROUP_TITLES.get(group, group), ""] + counter_table(benchmarks)
+    return text
 
 
 # The plotted operations of each kind: (label, group, operation).
@@ -330,36 +403,39 @@ set grid
 set key top left font ",8"
 set xlabel "records in the table"
 set ylabel "us per call"
-set multiplot layout 1,3
+set multiplot layout 1,{count}
 {panels}
 unset multiplot
 """
 
 
 def plot(results, dat, png):
+    """Draws a panel for each kind of table the run measured; False when it measured none."""
     panels = []
     for index, kind in enumerate(KINDS):
+        if not sizes(results, "query", kind, "showVPD"):
+            continue
         curves = []
         for column, (label, _, _) in enumerate(PLOTTED[kind]):
             curves.append("'{}' index {} using 1:{} with linespoints title '{}'".format(dat, index, column + 2, label))
         title = {"sma": "SMA table, 160-byte records", "bpa": "BPA table, 1508-byte records",
                  "chassis": "Switch chassis table, 2284-byte records"}[kind]
         panels.append("set title '{}'\nplot {}".format(title, ", \\\n     ".join(curves)))
-    script = GNUPLOT.format(png=png, panels="\n".join(panels))
-    subprocess.run(["gnuplot"], input=script.encode(), check=True)
+    if not panels:
+        return False
+    script = GNUPLOT.format(png=png, panels="\n".join(panels), count=len(panels))
+    subprocess.run(["gnuplot"], input=script.encode(), check=True, cwd=ROOT)
+    return True
 
 
 def main():
     source = sys.argv[1] if len(sys.argv) > 1 else os.path.join(PERF, "results.json")
-    context, results = load(source)
+    context, results, every = load(source)
     earlier = sys.argv[2] if len(sys.argv) > 2 else os.path.join(PERF, "baseline.json")
     baseline = load(earlier)[1] if os.path.exists(earlier) else {}
-    os.makedirs(PERF, exist_ok=True)
-    dat = os.path.join(PERF, "cost.dat")
-    with open(dat, "w") as f:
-        f.write(plot_data(results))
-    plot(results, os.path.relpath(dat, ROOT), os.path.relpath(os.path.join(PERF, "cost.png"), ROOT))
 
+    # Everything is worked out before the first file is written, so that a run the
+    # report cannot read leaves the page, the data and the plot as they were.
     text = ["<!-- The part below is written by bench/report.py from docs/perf/results.json. -->", "",
             "### Machine", ""] + machine(context)
     text += ["", "### Targets", ""] + targets(results)
@@ -367,24 +443,41 @@ def main():
     text += ["", "### Storing", ""] + store_tables(results)
     text += ["", "### How big a fabric", ""] + capacity(results)
     text += ["", "### Against SQLite", ""] + sqlite_tables(results)
-    if any(key[0] == "load" for key in results):
-        text += ["", "### Filling the whole store", ""] + load_table(results)
+    if any(name.startswith("load/") for name in every):
+        text += ["", "### Filling the whole store", ""] + load_table(every)
     text += ["", "### Memory of a scan", ""] + memory_table(results)
     text += ["", "### Reading the file other ways", ""] + reference_tables(results)
+    text += other_sections(every)
     if baseline:
         text += ["", "### Before the tuning (docs/perf/baseline.json, the same benchmarks on the library as it was)",
                  ""] + before_after(results, baseline)
     generated = "\n".join(text) + "\n"
+    data = plot_data(results)
 
     doc = os.path.join(DOCS, "PERFORMANCE.md")
     begin, end = "<!-- results begin -->", "<!-- results end -->"
     with open(doc) as f:
         page = f.read()
+    if begin not in page or end not in page:
+        sys.exit("bench/report.py: {} has no {} ... {} for the results".format(doc, begin, end))
     page = re.sub(re.escape(begin) + ".*" + re.escape(end), lambda m: begin + "\n" + generated + end, page,
                   flags=re.S)
+
+    if shutil.which("gnuplot") is None:
+        sys.exit("bench/report.py: gnuplot draws the plot: install gnuplot-nox")
+    os.makedirs(PERF, exist_ok=True)
+    # The data and the plot are made beside their places and moved there together.
+    dat = os.path.join(PERF, "cost.dat")
+    png = os.path.join(PERF, "cost.png")
+    with open(dat + ".new", "w") as f:
+        f.write(data)
+    if plot(results, os.path.relpath(dat + ".new", ROOT), os.path.relpath(png + ".new", ROOT)):
+        os.replace(png + ".new", png)
+    else:
+        print("bench/report.py: the run has no query benchmarks: {} is left as it was".format(png))
+    os.replace(dat + ".new", dat)
     with open(doc, "w") as f:
         f.write(page)
-
 
 if __name__ == "__main__":
     main()

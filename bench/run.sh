@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release, runs all of them once with JSON output into
-# docs/perf/results.json, and writes the tables and the plot of docs/PERFORMANCE.md.
+# Builds the benchmarks in Release, runs all of them once, and from that one run
+# rewrites docs/perf/ (results.json, the raw results; cost.dat and cost.png, the
+# plot) and the tables at the end of docs/PERFORMANCE.md. A run that fails, or
+# that bench/report.py cannot read, leaves docs/ as it was.
 # Usage: bench/run.sh [extra Google Benchmark arguments, e.g. --benchmark_filter=query/sma]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,12 +21,15 @@ fi
 cmake --preset bench
 cmake --build --preset bench -j "$(nproc)"
 
-mkdir -p docs/perf
 # The fills of 10^4 BPA and switch chassis records take a minute between them; pass
 # --benchmark_filter=. to run them too.
 if [ $# -eq 0 ]; then
     set -- '--benchmark_filter=-fill/(bpa|chassis)/putVPD_fill/10000/'
 fi
-build/bench/bench/vpd_bench --benchmark_out=docs/perf/results.json --benchmark_out_format=json "$@"
-python3 bench/report.py docs/perf/results.json
-echo "docs/PERFORMANCE.md, docs/perf/cost.dat and docs/perf/cost.png are written."
+results=build/bench/results.json
+rm -f "$results"
+build/bench/bench/vpd_bench --benchmark_out="$results" --benchmark_out_format=json "$@"
+python3 bench/report.py "$results"
+mkdir -p docs/perf
+cp "$results" docs/perf/results.json
+echo "docs/PERFORMANCE.md, docs/perf/results.json, docs/perf/cost.dat and docs/perf/cost.png are written."

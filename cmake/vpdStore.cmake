@@ -26,6 +26,7 @@ function(vpd_add_store_library name data_dir)
   add_library(${name} SHARED
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpdDB.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/tableStream.cpp
+    ${PROJECT_SOURCE_DIR}/vpdDB/src/changeFile.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpd_report.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpdTables.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/tableReader.cpp

@@ -1,6 +1,7 @@
 // Several processes on one set of tables. A writer replaces records with two
-// contents in turn while readers run every query: not one record that a reader
-// receives may be a mix of the two. Forked children store through the one store
+// contents in turn while four readers run every query back to back: not one
+// record that a reader receives may be a mix of the two, and the writer is never
+// held off (the test prints its longest store). Forked children store through the one store
 // that their parent made: no store may be lost and no location stored twice. A
 // process that is stopped while it holds a table's lock delays the others by the
 // wait limit, and blocks none of them for good. Each test prints its figures.
@@ -25,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "childProcess.h"
 #include "scratchTables.h"
 #include "tableModel.h"
 #include "tableSystem.h"
@@ -35,35 +37,6 @@ namespace {
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Writes the whole object to the pipe, or reads it; false when that failed.
-template <typename T>
-bool sendAll(int fd, const T& value)
-{
-    return ::write(fd, &value, sizeof value) == static_cast<ssize_t>(sizeof value);
-}
-
-template <typename T>
-bool receiveAll(int fd, T& value)
-{
-    std::size_t got = 0;
-    char* bytes = reinterpret_cast<char*>(&value);
-    while (got < sizeof value) {
-        const ssize_t n = ::read(fd, bytes + got, sizeof value - got);
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-int exitStatusOf(pid_t child)
-{
-    int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // ---- Readers under a writer ----------------------------------------------------------
@@ -244,6 +217,11 @@ void queryRound(vpdDB& db, const twoContentTable* tables, std::mt19937& rng, rea
     _exit(sendAll(out, figures) ? 0 : 3);
 }
 
+struct writerFigures_t {
+    long stores = 0;
+    double longestStore = 0;  // seconds
+};
+
 // The writer: a fresh store that takes the tables in their first content, then
 // replaces records at random, each with its other content, until told to stop.
 [[noreturn]] void runWriter(int ready, int stop, const twoContentTable* tables)
@@ -259,20 +237,24 @@ void queryRound(vpdDB& db, const twoContentTable* tables, std::mt19937& rng, rea
         std::vector<std::vector<unsigned int>> version(3);
         for (int k = 0; k < 3; ++k)
             version[static_cast<std::size_t>(k)].assign(tables[k].where.size(), 0);
-        long stores = 0;
+        writerFigures_t figures;
         for (;;) {
-            for (int burst = 0; burst < 16; ++burst, ++stores) {
+            for (int burst = 0; burst < 16; ++burst, ++figures.stores) {
                 const std::size_t k = rng() % 3;
                 const twoContentTable& t = tables[k];
                 const std::size_t i = rng() % t.where.size();
                 const unsigned int next = 1 - version[k][i];
+                const auto start = std::chrono::steady_clock::now();
                 if (tableModel::store(db, t.where[i], t.content[next][i]) != 0)
                     _exit(2);
+                const double took = secondsSince(start);
+                if (took > figures.longestStore)
+                    figures.longestStore = took;
                 version[k][i] = next;
             }
             char asked;
             if (::read(stop, &asked, 1) == 1)  // the stop pipe is non-blocking
-                _exit(sendAll(ready, stores) ? 0 : 3);
+                _exit(sendAll(ready, figures) ? 0 : 3);
         }
     } catch (int) {
         _exit(4);
@@ -296,7 +278,9 @@ TEST(concurrencyTest, readersUnderAWriterNeverReceiveATornRecord)
     char ready = 0;
     ASSERT_TRUE(receiveAll(fromWriter[0], ready));
 
-    const int readerCount = 2;
+    // Four readers that look up back to back keep the table busy all the time:
+    // with a shared lock per scan they would hold the writer off for good.
+    const int readerCount = 4;
     std::vector<pid_t> readers;
     std::vector<int> results;
     for (int r = 0; r < readerCount; ++r) {
@@ -321,15 +305,16 @@ TEST(concurrencyTest, readersUnderAWriterNeverReceiveATornRecord)
         ::close(results[static_cast<std::size_t>(r)]);
     }
     ASSERT_TRUE(sendAll(toWriter[1], 'S'));
-    long stores = 0;
-    EXPECT_TRUE(receiveAll(fromWriter[0], stores));
+    writerFigures_t writerFigures;
+    EXPECT_TRUE(receiveAll(fromWriter[0], writerFigures));
     EXPECT_EQ(exitStatusOf(writer), 0);
     for (int fd : {fromWriter[0], fromWriter[1], toWriter[0], toWriter[1]})
         ::close(fd);
 
-    std::cout << "readers under a writer, " << seconds << " s: " << stores << " stores, " << total.queries
+    std::cout << readerCount << " readers under a writer, " << seconds << " s: " << writerFigures.stores
+              << " stores, the longest " << writerFigures.longestStore * 1000 << " ms, " << total.queries
               << " queries, " << total.records << " records received, " << total.torn << " torn" << std::endl;
-    EXPECT_GT(stores, 0);
+    EXPECT_GT(writerFigures.stores, 0);
     EXPECT_GT(total.records, 0);
     EXPECT_EQ(total.torn, 0);
 }
@@ -456,7 +441,7 @@ TEST(concurrencyTest, aStoppedHolderDelaysOtherStoresByTheWaitLimitOnly)
     std::unique_ptr<vpdDB> shared(new vpdDB());
     ASSERT_EQ(tableModel::store(*shared, first, firstRecord), 0);
     // A forked worker stores through the shared store and is stopped within its
-    // store, holding the exclusive lock of the SMA table.
+    // store, holding the exclusive lock of the SMA table, before it writes.
     childGuard child = {fork()};
     ASSERT_GE(child.pid, 0);
     if (child.pid == 0) {
@@ -503,10 +488,12 @@ TEST(concurrencyTest, aStoppedHolderDelaysOtherStoresByTheWaitLimitOnly)
     std::cout << "stopped holder, wait limit " << limit << " ms: store waited " << storeWait * 1000 << " ms, query "
               << queryWait * 1000 << " ms, rotation " << rotationWait * 1000 << " ms" << std::endl;
     const double least = static_cast<double>(limit) / 1000 - 0.001;
-    for (const double waited : {storeWait, queryWait, rotationWait}) {
+    for (const double waited : {storeWait, rotationWait}) {
         EXPECT_GE(waited, least);
         EXPECT_LT(waited, least + 10);
     }
+    // The worker stopped in its scan, before its write: a reader has nothing to wait for.
+    EXPECT_LT(queryWait, least);
 }
 
 }  // namespace

@@ -165,12 +165,13 @@ TEST_P(growthFailureTest, keepsStoredRecordsAndTheNextStoreLandsOnARecordBoundar
     const tableKind_t& kind = *GetParam().kind;
     const growthLimit_t limit = GetParam().limit;
     // Room for three records and a third of one, or for exactly three; the device
-    // holds two pages, whatever number of records that is.
+    // holds two pages for the table, whatever number of records that is, and one
+    // for the change file.
     const std::size_t limitBytes = 3 * kind.size + (limit == FILE_SIZE_LIMIT_IN_A_RECORD ? kind.size / 3 : 0);
 
     std::unique_ptr<smallDevice> device;
     if (limit == FULL_DEVICE) {
-        device.reset(new smallDevice(8192));
+        device.reset(new smallDevice(12288));
         if (!device->isMounted())
             GTEST_SKIP() << device->whyNot();
     }

@@ -135,7 +135,7 @@ TEST_F(lifecycleTest, freshStoreOnAnEmptyDirectoryCreatesThreeEmptyTables)
             EXPECT_EQ(scratch::readFile(t.file), bytes_t()) << t.file;
     }
     EXPECT_EQ(scratch::namesIn(scratch::dataDir()),
-              (std::vector<std::string>{"bpa_vpd.db", "chassis_vpd.db", "sma_vpd.db"}));
+              (std::vector<std::string>{"bpa_vpd.db", "chassis_vpd.db", "sma_vpd.db", scratch::CHANGE_FILE}));
     EXPECT_TRUE(trace.reports().empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(lifecycleTest, freshStoreMovesEachTableToItsOldName)
     EXPECT_EQ(scratch::readFile(oldName(scratch::SMA_FILE)), contentOf(2, 0)) << "no table, so the old copy stays";
     for (const tableFile_t& t : TABLES)
         EXPECT_EQ(scratch::readFile(t.file), bytes_t()) << t.file;
-    EXPECT_EQ(scratch::namesIn(scratch::dataDir()).size(), 6u);
+    EXPECT_EQ(scratch::namesIn(scratch::dataDir()).size(), 7u) << "six tables and the change file";
     EXPECT_TRUE(trace.reports().empty());
 }
 

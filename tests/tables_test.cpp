@@ -44,7 +44,7 @@ bytes_t recordOf(const vpdTableInfo_t& table, unsigned char value, unsigned int 
 void fillStore()
 {
     unsigned char value = 1;
-    for (const vpdTableInfo_t& t : vpdTables) {
+    for (const vpdTableInfo_t& t : vpdAllTables()) {
         scratch::writeFile(fileOf(t.path), scratch::concat({recordOf(t, value), recordOf(t, value, 2)}));
         scratch::writeFile(fileOf(t.oldPath), recordOf(t, static_cast<unsigned char>(value + 100)));
         ++value;
@@ -54,7 +54,7 @@ void fillStore()
 // Adds two records to each table, told apart from every stored one by their bytes.
 bool appendNewRecords(vpdStoreReplacement& replacement, std::size_t count = 2)
 {
-    for (const vpdTableInfo_t& t : vpdTables)
+    for (const vpdTableInfo_t& t : vpdAllTables())
         for (std::size_t i = 0; i < count; ++i)
             if (!replacement.append(t, recordOf(t, 200, static_cast<unsigned int>(i)).data()))
                 return false;
@@ -77,8 +77,12 @@ TEST(tableInfoTest, describesTheThreeTablesInTheOrderTheStoreOpensThem)
     } expected[3] = {{CHASSIS_TABLE, CHASSIS, "chassis", "chassisTbl", "chassis_vpd.db", 2284},
                      {BPA_TABLE, BPA, "bpa", "bpaTbl", "bpa_vpd.db", 1508},
                      {SMA_TABLE, SMA, "sma", "smaTbl", "sma_vpd.db", 160}};
-    for (int i = 0; i < 3; ++i) {
-        const vpdTableInfo_t& t = vpdTables[i];
+    ASSERT_EQ(vpdTableCount(), 3u);
+    EXPECT_EQ(vpdAllTables().end() - vpdAllTables().begin(), 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const vpdTableInfo_t& t = vpdTableAt(i);
+        EXPECT_EQ(vpdTableIndex(t), i);
+        EXPECT_EQ(vpdAllTables().begin() + i, &t);
         const std::string path = dir + "/" + expected[i].file;
         EXPECT_EQ(t.table, expected[i].table);
         EXPECT_EQ(t.type, expected[i].type);
@@ -121,7 +125,7 @@ const keyCase_t keyCases[] = {
 TEST(tableInfoTest, recordKeyOfSmaHasTheChipAndNoKeyHasNetworkPlaneOrType)
 {
     for (const keyCase_t& c : keyCases)
-        for (const vpdTableInfo_t& t : vpdTables) {
+        for (const vpdTableInfo_t& t : vpdAllTables()) {
             const bool expected = t.table == SMA_TABLE ? c.sameForSma : c.sameForOthers;
             EXPECT_EQ(vpdRecordKey(t, c.first) == vpdRecordKey(t, c.second), expected) << c.name << ", " << t.kind;
         }
@@ -131,7 +135,7 @@ TEST(tableInfoTest, recordKeyOfSmaHasTheChipAndNoKeyHasNetworkPlaneOrType)
 TEST(tableInfoTest, putVPDReplacesExactlyTheRecordsOfEqualKey)
 {
     for (const keyCase_t& c : keyCases)
-        for (const vpdTableInfo_t& t : vpdTables) {
+        for (const vpdTableInfo_t& t : vpdAllTables()) {
             scratch::resetDataDir();
             traceRecorder trace;
             vpdDB db;
@@ -164,7 +168,7 @@ bytes_t readAll(vpdTableReader& reader, const vpdTableInfo_t& table)
 TEST_F(tableReaderTest, deliversEveryWholeRecordInFileOrderAndCountsTheStrayTail)
 {
     // The tails are no record: one byte short of one, and a few bytes.
-    for (const vpdTableInfo_t& t : vpdTables)
+    for (const vpdTableInfo_t& t : vpdAllTables())
         for (const std::size_t tail : {std::size_t{0}, std::size_t{1}, t.recordSize - 1}) {
             const bytes_t records = scratch::concat({recordOf(t, 1), recordOf(t, 2), recordOf(t, 3)});
             scratch::writeFile(fileOf(t.path), scratch::concat({records, bytes_t(tail, 9)}));
@@ -196,7 +200,7 @@ TEST_F(tableReaderTest, readsTablesLongerThanOneBufferRecordByRecord)
 TEST_F(tableReaderTest, readsTheOldGenerationWhenAsked)
 {
     fillStore();
-    for (const vpdTableInfo_t& t : vpdTables) {
+    for (const vpdTableInfo_t& t : vpdAllTables()) {
         vpdTableReader reader(t, true);
         EXPECT_EQ(readAll(reader, t), scratch::readFile(fileOf(t.oldPath))) << t.kind;
     }
@@ -250,7 +254,7 @@ snapshot_t freshStoreOf(const std::function<void()>& prepare, std::size_t count)
     prepare();
     {
         vpdDB db;
-        for (const vpdTableInfo_t& t : vpdTables)
+        for (const vpdTableInfo_t& t : vpdAllTables())
             for (std::size_t i = 0; i < count; ++i) {
                 const bytes_t record = recordOf(t, 200, static_cast<unsigned int>(i));
                 loc_id_t where;
@@ -303,7 +307,7 @@ TEST_F(storeReplacementTest, newTablesGetTheModeOfTheStoresTables)
         EXPECT_TRUE(replacement.commit()) << replacement.error();
     }
     umask(saved);
-    for (const vpdTableInfo_t& t : vpdTables) {
+    for (const vpdTableInfo_t& t : vpdAllTables()) {
         struct stat st;
         ASSERT_EQ(stat(t.path, &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u) << t.kind;

@@ -15,10 +15,13 @@ rm -rf "$out"
 mkdir -p "$out/src"
 tar --exclude=./build --exclude='./build-*' --exclude=./.git -cf - . | tar -xf - -C "$out/src"
 
+profiles=
 case $arch in
 amd64) cross=() ;;
 i386)
     cross=(-a i386 -d)
+    # No i386 Python beside amd64's to build the Python module for: it stays out.
+    profiles=nopython
     export CC=gcc CXX=g++ DEB_CFLAGS_APPEND=-m32 DEB_CXXFLAGS_APPEND=-m32 DEB_LDFLAGS_APPEND=-m32
     # Built for i386 on this machine, the packages cannot run their (absent) tests here.
     export DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}"
@@ -29,7 +32,17 @@ i386)
     ;;
 esac
 
-if ! (cd "$out/src" && dpkg-buildpackage -b -us -uc "${cross[@]}" "$@") >"$out/build.log" 2>&1; then
+# A -P of the caller's joins the architecture's profiles: dpkg-buildpackage keeps the last -P only.
+options=()
+for option in "$@"; do
+    case $option in
+    -P*) profiles=${profiles:+$profiles,}${option#-P} ;;
+    *) options+=("$option") ;;
+    esac
+done
+[ -z "$profiles" ] || options+=("-P$profiles")
+
+if ! (cd "$out/src" && dpkg-buildpackage -b -us -uc "${cross[@]}" "${options[@]}") >"$out/build.log" 2>&1; then
     tail -n 60 "$out/build.log"
     echo "tools/build-debs.sh: the $arch packages failed to build (whole log: $out/build.log)" >&2
     exit 1

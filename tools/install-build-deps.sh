@@ -13,6 +13,7 @@ build_packages=(
     clang
     cmake
     debhelper
+    dh-python
     dpkg-dev
     g++
     g++-multilib
@@ -26,8 +27,12 @@ build_packages=(
     libsimdjson-dev
     libsqlite3-dev
     make
+    mypy
     nlohmann-json3-dev
     pkg-config
+    pybind11-dev
+    python3-dev
+    python3-pytest
 )
 
 # CI's further steps (.ci/steps/): the browser test that must not skip, the ABI

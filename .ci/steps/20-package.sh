@@ -3,7 +3,9 @@
 # target platform): built with debhelper, checked by lintian (no error, no
 # warning), their libraries compared with the ABI baselines under abi/, then
 # installed on this machine, clients of both include forms built against them
-# with find_package(vpdDB) and with pkg-config, 64- and 32-bit, and run.
+# with find_package(vpdDB) and with pkg-config, 64- and 32-bit, and run, and the
+# Python module (amd64 only: the i386 build has no i386 Python to build it for)
+# imported and read by the system's Python.
 # Removing and purging the packages must leave the data directory and its tables.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -60,11 +62,19 @@ try_clients() {
         [ "$("$plain")" = "frame 1 switch 7874-240*0AB1041" ] || { echo "$plain: wrong output"; exit 1; }
     done
     [ "$(vpdtool switch-mtms 1)" = "7874-240*0AB1041" ] || { echo "the installed vpdtool does not read the store"; exit 1; }
+    if [ "$arch" = amd64 ]; then
+        local read
+        read=$(/usr/bin/python3 -c 'import vpddb; m = vpddb.open().switch_mtms(1)[0]; print(m.tm + "*" + m.se)')
+        [ "$read" = "7874-240*0AB1041" ] || { echo "the installed vpddb does not read the store: $read"; exit 1; }
+        echo "amd64: the system's Python reads the store through vpddb"
+    fi
     echo "$arch: clients of <vpdDB/vpdDB.h> and of \"vpdDB.h\" built with find_package and pkg-config and run"
 }
 
 echo "== installed amd64 packages"
-apt-get install -y -q --no-install-recommends $(debs amd64 | sed 's|^|./|') >/dev/null
+apt-get install -y -q --no-install-recommends $(debs amd64 | sed 's|^|./|') \
+    "./build/deb-amd64/python3-vpddb_${version}_amd64.deb" >/dev/null
+/usr/bin/python3 -c "import vpddb" || { echo "the system's Python cannot import vpddb"; exit 1; }
 [ -d "$data" ] || { echo "the package made no $data"; exit 1; }
 [ "$(vpdtool --version)" = "$version" ] || { echo "vpdtool --version: $(vpdtool --version)"; exit 1; }
 dpkg -L vpdtool | grep -q '^/usr/share/man/man1/vpdtool.1.gz$' || { echo "no compressed man page"; exit 1; }
@@ -77,7 +87,7 @@ try_clients i386 -m32 i386-linux-gnu
 
 echo "== remove and purge"
 tables_before=$(ls "$data" 2>/dev/null | sort)
-apt-get purge -y -q 'libvpddb1:*' 'libvpdtrace1:*' 'libvpddb-dev:*' 'vpdtool:*' >/dev/null
+apt-get purge -y -q 'python3-vpddb:*' 'libvpddb1:*' 'libvpdtrace1:*' 'libvpddb-dev:*' 'vpdtool:*' >/dev/null
 [ -d "$data" ] || { echo "purging the packages removed $data"; exit 1; }
 [ "$(ls "$data" | sort)" = "$tables_before" ] || { echo "purging the packages changed $data"; exit 1; }
 if [ "$fresh" = yes ]; then

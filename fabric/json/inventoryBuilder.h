@@ -27,7 +27,7 @@ public:
     explicit inventoryBuilder(bool asTheyStand) : verbatim(asTheyStand) {}
 
     // The load is rejected already: the rest of the table's records are only checked as JSON.
-    bool rejects(const vpdTableInfo_t& table) const { return formError || tableFaults[&table - vpdTables]; }
+    bool rejects(const vpdTableInfo_t& table) const { return formError || tableFaults[vpdTableIndex(table)]; }
 
     void unknownKind(const std::string& kind)
     {
@@ -37,7 +37,7 @@ public:
 
     void recordFault(const vpdTableInfo_t& table, inputError&& e)
     {
-        std::optional<inputError>& fault = tableFaults[&table - vpdTables];
+        std::optional<inputError>& fault = tableFaults[vpdTableIndex(table)];
         if (!fault)
             fault = std::move(e);
     }
@@ -115,7 +115,7 @@ private:
 
     const bool verbatim;
     std::optional<inputError> formError;  // an unknown kind
-    std::optional<inputError> tableFaults[3];
+    std::vector<std::optional<inputError>> tableFaults = std::vector<std::optional<inputError>>(vpdTableCount());
     recordList_t<chassisVPD> chassis;
     recordList_t<bpaVPD> bpa;
     recordList_t<smaVPD> sma;

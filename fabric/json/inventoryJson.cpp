@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "inventoryBuilder.h"
+#include "jsonReading.h"
 #include "locationKeys.h"
 #include "recordReading.h"
 #include "vpdTables.h"
@@ -95,10 +96,7 @@ public:
     bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
                      const nlohmann::detail::exception& e) override
     {
-        // "[json.exception.parse_error.101] parse error at line 1, ...": the part after the tag.
-        const std::string what = e.what();
-        const std::size_t tagEnd = what.find("] ");
-        throw inputError("", tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));
+        throw parseErrorOf(e);
     }
 
 private:

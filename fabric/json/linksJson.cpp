@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "deviceTypes.h"
+#include "jsonReading.h"
 #include "locationKeys.h"
 
 namespace vpdtool {
@@ -30,13 +31,8 @@ void requireMembers(const json& value, const std::string& where, std::initialize
 {
     if (!value.is_object())
         throw inputError(where, "must be a JSON object");
-    for (auto it = value.begin(); it != value.end(); ++it) {
-        bool isKnown = false;
-        for (const char* name : known)
-            isKnown = isKnown || it.key() == name;
-        if (!isKnown)
-            throw inputError(where + "." + it.key(), "is no member of a plan link");
-    }
+    if (const std::string* unknown = unknownMember(value, known))
+        throw inputError(where + "." + *unknown, "is no member of a plan link");
 }
 
 // A location of the given type; left out, the type is that one.
@@ -52,16 +48,10 @@ loc_id_t typedLocation(const json& value, const std::string& where, dev_type_t t
 
 long long wholeNumber(const json& value, const std::string& where, long long low, long long high)
 {
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<unsigned long long>();
-        if (number <= static_cast<unsigned long long>(high))
-            return static_cast<long long>(number);
-    } else if (value.is_number_integer()) {
-        const auto number = value.get<long long>();
-        if (number >= low && number <= high)
-            return number;
-    }
-    throw inputError(where, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    const std::optional<long long> number = wholeNumberIn(value, low, high);
+    if (!number)
+        throw inputError(where, "must be a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    return *number;
 }
 
 planLink_t planLinkFromJson(const json& entry, const std::string& where)
@@ -128,9 +118,7 @@ std::vector<planLink_t> planFromJson(const std::string& document)
     try {
         parsed = json::parse(document);
     } catch (const json::parse_error& e) {
-        const std::string what = e.what();
-        const std::size_t tagEnd = what.find("] ");
-        throw inputError("", tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));
+        throw parseErrorOf(e);
     }
     if (!parsed.is_object() || parsed.size() != 1 || !parsed.contains("links") || !parsed["links"].is_array())
         throw inputError("", "a plan is a JSON object with one member, \"links\", a list of links");

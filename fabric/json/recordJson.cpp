@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "deviceTypes.h"
+#include "jsonReading.h"
 
 namespace vpdtool {
 

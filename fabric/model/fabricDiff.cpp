@@ -36,7 +36,7 @@ struct side_t {
         matched.resize(records.size());
         for (std::size_t r = 0; r < records.size(); ++r) {
             const recordFields_t& record = records[r];
-            const std::uint64_t key = static_cast<std::uint64_t>(record.table - vpdTables) << 56 |
+            const std::uint64_t key = static_cast<std::uint64_t>(vpdTableIndex(*record.table)) << 56 |
                                       vpdRecordKey(*record.table, record.location);
             const std::uint32_t occurrence = occurrences[key]++;
             const std::uint64_t identity = key | static_cast<std::uint64_t>(occurrence & 0xFFFFFFu) << 32;

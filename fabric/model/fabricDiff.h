@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fabric.h"
+#include "recordFields.h"
 #include "vpdTables.h"
 
 namespace vpdtool {
@@ -39,13 +40,6 @@ struct changeValue_t {
     loc_id_t location;
     int port = 0;
     std::string text;  // a timestamp
-};
-
-// A slot or field of one record.
-struct slotPlace_t {
-    const vpdTableInfo_t* table = nullptr;  // null: no place (the from of a change that is not a move)
-    loc_id_t location;                      // the record's own location
-    std::string slot;                       // "dca1_fru", "sw_mtms", "riser[0].nbr1", "loc_id", "timestamp"
 };
 
 struct fabricChange_t {

@@ -255,20 +255,26 @@ std::string linkLine(const link_t& link)
     if (link.state == LINK_OTHER)
         return line + (link.hasSma ? describeSma(link.sma) : riser) + " -- " + describeNamed(link.named.front());
     line += describeSma(link.sma) + " -- " + riser;
+    const std::string problem = linkProblem(link);
+    return problem.empty() ? line : line + ": " + problem;
+}
+
+std::string linkProblem(const link_t& link)
+{
     const bool smaNames = link.claim == SMA_NAMES_RISER;
     switch (link.state) {
     case LINK_ONE_SIDED:
-        return line + (smaNames ? ": the riser names nothing" : ": the SMA names nothing");
+        return smaNames ? "the riser names nothing" : "the SMA names nothing";
     case LINK_CONFLICTING: {
-        line += smaNames ? ": the riser names " : ": the SMA names ";
+        std::string text = smaNames ? "the riser names " : "the SMA names ";
         for (std::size_t i = 0; i < link.named.size(); ++i)
-            line += (i == 0 ? "" : " and ") + describeNamed(link.named[i]);
-        return line;
+            text += (i == 0 ? "" : " and ") + describeNamed(link.named[i]);
+        return text;
     }
     case LINK_DANGLING:
-        return line + (smaNames ? ": no such switch chassis" : ": no such SMA");
+        return smaNames ? "no such switch chassis" : "no such SMA";
     default:
-        return line;
+        return "";
     }
 }
 

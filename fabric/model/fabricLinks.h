@@ -77,6 +77,9 @@ std::string describeNamed(const loc_id_t& named);
 
 // One line of `vpdtool links`, without its line feed.
 std::string linkLine(const link_t& link);
+// What the ends of a problem say of each other ("the riser names nothing"); ""
+// for a confirmed link and a neighbour of another type.
+std::string linkProblem(const link_t& link);
 // The summary line: "32 links: 28 confirmed, 1 one-sided, ...; 64 neighbours of other types".
 std::string summaryLine(const linkCounts_t& counts);
 // The whole text of `vpdtool links`: a line per link, then the summary line.

@@ -9,7 +9,7 @@ namespace vpdtool {
 namespace {
 
 // Every whole record of one table, in file order, read through the library; a
-// failure is added to failures.
+// failure is added to failures. The table's record size is that of its type.
 template <typename Record>
 void readRecords(const vpdTableInfo_t& table, bool old, std::vector<Record>& records,
                  std::vector<tableReadFailure_t>& failures)
@@ -30,8 +30,6 @@ void readRecords(const vpdTableInfo_t& table, bool old, std::vector<Record>& rec
 
 std::vector<tableReadFailure_t> readFabric(fabric_t& fabric, bool old)
 {
-    static_assert(sizeof(chassisVPD) == 2284 && sizeof(bpaVPD) == 1508 && sizeof(smaVPD) == 160,
-                  "a record is read as its table's bytes");
     const vpdTableInfo_t* chassis = vpdTableOf(CHASSIS_TABLE);
     const vpdTableInfo_t* bpa = vpdTableOf(BPA_TABLE);
     const vpdTableInfo_t* sma = vpdTableOf(SMA_TABLE);

@@ -43,7 +43,7 @@ std::uint64_t linkKeyOf(std::uint32_t smaKey, std::uint32_t riserKey)
 
 const vpdTableInfo_t* tableOfKind(const std::string& kind)
 {
-    for (const vpdTableInfo_t& table : vpdTables)
+    for (const vpdTableInfo_t& table : vpdAllTables())
         if (kind == table.kind)
             return &table;
     return nullptr;

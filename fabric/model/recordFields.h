@@ -38,6 +38,13 @@ struct neighbourField_t {
 // the names of those that differ between two stanzas, in field order.
 std::vector<std::string> fruFieldsThatDiffer(const fru_stanza& a, const fru_stanza& b);
 
+// A slot or field of one record.
+struct slotPlace_t {
+    const vpdTableInfo_t* table = nullptr;  // null: no place (the from of a change that is not a move)
+    loc_id_t location;                      // the record's own location
+    std::string slot;                       // "dca1_fru", "sw_mtms", "riser[0].nbr1", "loc_id", "timestamp"
+};
+
 struct recordFields_t {
     const vpdTableInfo_t* table;
     loc_id_t location;

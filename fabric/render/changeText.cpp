@@ -65,8 +65,9 @@ std::string valueText(const changeValue_t& value)
     return "nothing";
 }
 
-// What a change says after its kind and slot.
-std::string detail(const fabricChange_t& c)
+}  // namespace
+
+std::string changeDetail(const fabricChange_t& c)
 {
     switch (c.change) {
     case CHANGE_REPLACED:
@@ -92,8 +93,6 @@ std::string detail(const fabricChange_t& c)
     const std::string serial = shown(c.after.fru.getSN(), fru_stanza::SN_CAP);
     return text + (serial.empty() ? "" : " (serial " + serial + ")");
 }
-
-}  // namespace
 
 std::string describeRecord(const vpdTableInfo_t& table, const loc_id_t& location)
 {
@@ -140,7 +139,7 @@ std::string changesText(const std::vector<fabricChange_t>& changes)
         kind.resize(10, ' ');
         std::string slot = c.place.slot;
         slot.resize(std::max<std::size_t>(slot.size() + 1, SLOT_WIDTH), ' ');
-        text += "    " + kind + slot + detail(c) + "\n";
+        text += "    " + kind + slot + changeDetail(c) + "\n";
         first = false;
         frame = f;
         record = r;

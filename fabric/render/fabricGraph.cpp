@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "fabricFrames.h"
 #include "markupText.h"
 
 namespace vpdtool {
@@ -28,11 +29,6 @@ std::string otherNode(const loc_id_t& id)
     return "dev_" + std::to_string(id.toInt());
 }
 
-std::string mtmsText(const mtms& m)
-{
-    return displayText(m.getTM(), mtms::TM_CAP) + "*" + displayText(m.getSE(), mtms::SE_CAP);
-}
-
 // How an edge of each state is drawn: solid green when confirmed, and an arrow
 // from the end that names the other when not.
 const char* edgeStyle(linkState_t state)
@@ -51,24 +47,13 @@ const char* edgeStyle(linkState_t state)
     }
 }
 
-struct frameContent_t {
-    std::map<unsigned int, std::vector<const smaVPD*>> cecs;  // by cage
-    std::vector<const bpaVPD*> bpas;
-    std::vector<const chassisVPD*> chassis;
-};
-
 class dotWriter {
 public:
-    dotWriter(const fabric_t& fabric, const std::vector<link_t>& fabricLinks) : links(fabricLinks)
+    dotWriter(const fabric_t& fabric, const std::vector<link_t>& fabricLinks)
+        : links(fabricLinks), frames(framesOf(fabric))
     {
-        for (const smaVPD& s : fabric.sma)
-            frames[s.getLocid().getFrame()].cecs[s.getLocid().getCage()].push_back(&s);
-        for (const bpaVPD& b : fabric.bpa)
-            frames[b.getLocid().getFrame()].bpas.push_back(&b);
-        for (const chassisVPD& c : fabric.chassis) {
-            frames[c.getLocid().getFrame()].chassis.push_back(&c);
+        for (const chassisVPD& c : fabric.chassis)
             chassisCages.insert(chassisKeyText(c.getLocid()));
-        }
         collectOtherNodes();
     }
 
@@ -112,7 +97,7 @@ private:
         return named.getType() == RISER && chassisCages.count(chassisKeyText(named)) != 0;
     }
 
-    void writeFrame(unsigned int frame, const frameContent_t& content)
+    void writeFrame(unsigned int frame, const fabricFrame_t& content)
     {
         out << "  subgraph cluster_frame_" << frame << " {\n"
             << "    label=\"frame " << frame << "\"; style=\"rounded\"; color=\"#607d8b\";\n";
@@ -127,12 +112,11 @@ private:
                     << "\"];\n";
             out << "    }\n";
         }
-        for (const bpaVPD* b : content.bpas)
-            out << "    bpa_" << frame << "_" << b->getLocid().getCage() << " [label=\"BPA cage "
-                << b->getLocid().getCage() << "\\n"
-                << dotEscape(mtmsText(b->getMtms())) << "\", fillcolor=\"#fff8e1\"];\n";
-        for (const chassisVPD* c : content.chassis)
-            writeChassis(*c);
+        for (const auto& bpa : content.bpas)
+            out << "    bpa_" << frame << "_" << bpa.first << " [label=\"BPA cage " << bpa.first << "\\n"
+                << dotEscape(mtmsText(bpa.second->getMtms())) << "\", fillcolor=\"#fff8e1\"];\n";
+        for (const auto& chassis : content.chassis)
+            writeChassis(*chassis.second);
         out << "  }\n";
     }
 
@@ -212,7 +196,7 @@ private:
     }
 
     const std::vector<link_t>& links;
-    std::map<unsigned int, frameContent_t> frames;
+    const fabricFrames_t frames;
     std::set<std::string> chassisCages;
     // Nodes of neighbours of other types by the frame and cage they name, each
     // written once: in the chassis of that cage, or after the frames.

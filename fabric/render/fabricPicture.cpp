@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "fabricFrames.h"
+#include "locationKeys.h"
 #include "markupText.h"
 
 namespace vpdtool {
@@ -64,22 +65,6 @@ const colour_t ARROW_COLOURS[] = {
     {LINK_DANGLING, "#6a1b9a"},
 };
 
-// A place by all of its frame, cage and chip: no two places share a key.
-std::uint64_t placeOf(unsigned int frame, unsigned int cage, unsigned int chip)
-{
-    return static_cast<std::uint64_t>(frame) << 32 | static_cast<std::uint64_t>(cage) << 16 | chip;
-}
-
-std::uint64_t smaPlace(const loc_id_t& sma)
-{
-    return placeOf(sma.getFrame(), sma.getCage(), sma.getChip());
-}
-
-std::uint64_t riserPlace(const loc_id_t& chassis, unsigned int index)
-{
-    return placeOf(chassis.getFrame(), chassis.getCage(), index);
-}
-
 // Where a link meets an SMA chip or a riser: its side towards the other column
 // of its frame (inner, facing right when toward is 1, left when -1), its other
 // side (outer), and the middle of its height.
@@ -89,11 +74,6 @@ struct end_t {
     int y;
     int toward;
 };
-
-std::string mtmsText(const mtms& m)
-{
-    return htmlEscape(displayText(m.getTM(), mtms::TM_CAP) + "*" + displayText(m.getSE(), mtms::SE_CAP));
-}
 
 int cecHeight(std::size_t chips)
 {
@@ -125,9 +105,9 @@ public:
     pictureWriter(const fabric_t& fabric, const std::vector<link_t>& fabricLinks) : frames(framesOf(fabric))
     {
         for (const chassisVPD& c : fabric.chassis)
-            chassisCages.insert(riserPlace(c.getLocid(), 0));
+            chassisCages.insert(chassisKeyOf(c.getLocid()));
         for (const smaVPD& s : fabric.sma)
-            smaPlaces.insert(smaPlace(s.getLocid()));
+            smaPlaces.insert(smaKeyOf(s.getLocid()));
         // A link is drawn in the frame of each of its ends.
         for (const link_t& link : fabricLinks) {
             const bool riserEnd = link.state != LINK_OTHER || !link.hasSma;
@@ -193,13 +173,13 @@ private:
     {
         rect(body, "vpd-cec", x, y, UNIT_WIDTH, cecHeight(chips.size()), 4);
         text(body, x + 6, y + 13, "vpd-head", "CEC cage " + std::to_string(cage));
-        text(body, x + 6, y + 26, nullptr, mtmsText(chips.front()->getCECmtms()));
+        text(body, x + 6, y + 26, nullptr, htmlEscape(mtmsText(chips.front()->getCECmtms())));
         int slotY = y + UNIT_HEAD;
         for (const smaVPD* s : chips) {
             const int left = x + SLOT_INSET, right = x + UNIT_WIDTH - SLOT_INSET;
             rect(body, "vpd-slot", left, slotY, right - left, SLOT_HEIGHT, 3);
             text(body, left + 5, slotY + 11, nullptr, "SMA chip " + std::to_string(s->getLocid().getChip()));
-            smaEnds.emplace(smaPlace(s->getLocid()), end_t{right, left, slotY + SLOT_HEIGHT / 2, 1});
+            smaEnds.emplace(smaKeyOf(s->getLocid()), end_t{right, left, slotY + SLOT_HEIGHT / 2, 1});
             slotY += SLOT;
         }
         return y + cecHeight(chips.size());
@@ -209,7 +189,7 @@ private:
     {
         rect(body, "vpd-bpa", x, y, UNIT_WIDTH, BPA_HEIGHT, 4);
         text(body, x + 6, y + 13, "vpd-head", "BPA cage " + std::to_string(b.getLocid().getCage()));
-        text(body, x + 6, y + 26, nullptr, mtmsText(b.getMtms()));
+        text(body, x + 6, y + 26, nullptr, htmlEscape(mtmsText(b.getMtms())));
         return y + BPA_HEIGHT;
     }
 
@@ -219,16 +199,16 @@ private:
         const loc_id_t id = c.getLocid();
         rect(body, "vpd-switch", x, y, SWITCH_WIDTH, SWITCH_HEIGHT, 4);
         text(body, x + 6, y + 13, "vpd-head", "switch chassis cage " + std::to_string(id.getCage()));
-        text(body, x + 6, y + 26, nullptr, mtmsText(c.getSWmtms()));
+        text(body, x + 6, y + 26, nullptr, htmlEscape(mtmsText(c.getSWmtms())));
         int slotY = y + UNIT_HEAD;
         for (unsigned int i = 0; i < static_cast<unsigned int>(chassisVPD::RISERS); ++i) {
             const int left = x + SLOT_INSET, right = x + SWITCH_WIDTH - SLOT_INSET;
             rect(body, "vpd-slot", left, slotY, right - left, SLOT_HEIGHT, 3);
             text(body, left + 5, slotY + 11, nullptr, "riser " + std::to_string(i));
-            const auto aside = asides.find(riserPlace(id, i));
+            const auto aside = asides.find(riserKeyOf(id, i));
             if (aside != asides.end())
                 text(body, left + 48, slotY + 11, "vpd-aside", htmlEscape(aside->second));
-            riserEnds.emplace(riserPlace(id, i), end_t{left, right, slotY + SLOT_HEIGHT / 2, -1});
+            riserEnds.emplace(riserKeyOf(id, i), end_t{left, right, slotY + SLOT_HEIGHT / 2, -1});
             slotY += SLOT;
         }
         return y + SWITCH_HEIGHT;
@@ -237,7 +217,7 @@ private:
     bool isRiserOnFile(const loc_id_t& named) const
     {
         return named.getType() == RISER && named.getChip() < static_cast<unsigned int>(chassisVPD::RISERS) &&
-               chassisCages.count(riserPlace(named, 0)) != 0;
+               chassisCages.count(chassisKeyOf(named)) != 0;
     }
 
     // A riser cabled to another riser of its frame is a curve between the two;
@@ -248,9 +228,9 @@ private:
             if (link.state != LINK_OTHER || link.hasSma)
                 continue;
             const loc_id_t& named = link.named.front();
-            const std::uint64_t place = riserPlace(link.chassis, link.index);
+            const std::uint32_t place = riserKeyOf(link.chassis, link.index);
             if (isRiserOnFile(named) && named.getFrame() == link.chassis.getFrame() &&
-                riserPlace(named, named.getChip()) != place)
+                riserKeyOf(named, named.getChip()) != place)
                 continue;
             std::string& aside = asides[place];
             aside += (aside.empty() ? "" : ", ") + describeNamed(named);
@@ -263,21 +243,21 @@ private:
             writeOtherLink(link);
             return;
         }
-        const end_t* sma = find(smaEnds, smaPlace(link.sma));
+        const end_t* sma = find(smaEnds, smaKeyOf(link.sma));
         const bool riserIndexed = link.index < static_cast<unsigned int>(chassisVPD::RISERS);
-        const end_t* riser = riserIndexed ? find(riserEnds, riserPlace(link.chassis, link.index)) : nullptr;
+        const end_t* riser = riserIndexed ? find(riserEnds, riserKeyOf(link.chassis, link.index)) : nullptr;
         const bool fromRiser = link.claim == RISER_NAMES_SMA;
         const char* arrow = link.state == LINK_CONFIRMED ? nullptr : linkStateName(link.state);
         if (sma != nullptr && riser != nullptr) {
             const end_t& from = fromRiser ? *riser : *sma;
             const end_t& to = fromRiser ? *sma : *riser;
             curve(link.state, from.inner, from.y, from.toward, to.inner, to.y, to.toward, arrow);
-        } else if (riser != nullptr && (fromRiser || smaPlaces.count(smaPlace(link.sma)) != 0)) {
+        } else if (riser != nullptr && (fromRiser || smaPlaces.count(smaKeyOf(link.sma)) != 0)) {
             // The SMA is in another frame, or has no record.
-            const bool onFile = smaPlaces.count(smaPlace(link.sma)) != 0;
+            const bool onFile = smaPlaces.count(smaKeyOf(link.sma)) != 0;
             note(*riser, onFile ? NOTE_ELSEWHERE : NOTE_NO_RECORD, describeSma(link.sma), link.state, arrow);
         } else if (sma != nullptr) {
-            const bool onFile = riserIndexed && chassisCages.count(riserPlace(link.chassis, 0)) != 0;
+            const bool onFile = riserIndexed && chassisCages.count(chassisKeyOf(link.chassis)) != 0;
             note(*sma, onFile ? NOTE_ELSEWHERE : NOTE_NO_RECORD, describeRiser(link.chassis, link.index), link.state,
                  arrow);
         }
@@ -293,14 +273,14 @@ private:
     {
         const loc_id_t& named = link.named.front();
         if (link.hasSma) {
-            const end_t* sma = find(smaEnds, smaPlace(link.sma));
+            const end_t* sma = find(smaEnds, smaKeyOf(link.sma));
             if (sma != nullptr)
                 note(*sma, NOTE_NAMED, describeNamed(named), LINK_OTHER, nullptr);
             return;
         }
         if (!isRiserOnFile(named))
             return;  // written beside the riser
-        const std::uint64_t from = riserPlace(link.chassis, link.index), to = riserPlace(named, named.getChip());
+        const std::uint32_t from = riserKeyOf(link.chassis, link.index), to = riserKeyOf(named, named.getChip());
         if (from == to || !otherCurves.insert(std::make_pair(std::min(from, to), std::max(from, to))).second)
             return;
         const end_t* a = find(riserEnds, from);
@@ -309,7 +289,7 @@ private:
             curve(LINK_OTHER, a->outer, a->y, -a->toward, b->outer, b->y, -b->toward, nullptr);
     }
 
-    static const end_t* find(const std::unordered_map<std::uint64_t, end_t>& ends, std::uint64_t place)
+    static const end_t* find(const std::unordered_map<std::uint32_t, end_t>& ends, std::uint32_t place)
     {
         const auto at = ends.find(place);
         return at == ends.end() ? nullptr : &at->second;
@@ -367,14 +347,14 @@ private:
     }
 
     const fabricFrames_t frames;
-    std::set<std::uint64_t> chassisCages;
-    std::unordered_set<std::uint64_t> smaPlaces;
+    std::set<std::uint32_t> chassisCages;
+    std::unordered_set<std::uint32_t> smaPlaces;
     std::map<unsigned int, std::vector<const link_t*>> linksOf;  // by frame
-    std::unordered_map<std::uint64_t, std::string> asides;       // by riser
+    std::unordered_map<std::uint32_t, std::string> asides;       // by riser
     // Of the frame being drawn. A place stored twice is drawn twice; its links
     // meet its first drawing.
-    std::unordered_map<std::uint64_t, end_t> smaEnds, riserEnds;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> otherCurves;
+    std::unordered_map<std::uint32_t, end_t> smaEnds, riserEnds;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> otherCurves;
     std::map<std::pair<int, int>, int> notesAt;
     std::string body;
     std::string notes;  // drawn last, over the links

@@ -43,11 +43,6 @@ std::string text(const char* field, std::size_t capacity)
     return htmlEscape(displayText(field, capacity));
 }
 
-std::string mtmsText(const mtms& m)
-{
-    return text(m.getTM(), mtms::TM_CAP) + "*" + text(m.getSE(), mtms::SE_CAP);
-}
-
 std::string locationText(const loc_id_t& id)
 {
     return htmlEscape("nwk " + std::to_string(id.getNetwork()) + " plane " + std::to_string(id.getPlane()) + " type " +
@@ -107,7 +102,8 @@ public:
         smaCount = fabric.sma.size();
     }
 
-    std::string write(const std::map<unsigned int, std::string>& pictures, const std::string& noPicture)
+    std::string write(const std::map<unsigned int, std::string>& pictures, const std::string& noPicture,
+                      const std::string& changes)
     {
         out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
@@ -117,7 +113,8 @@ public:
             << "<h1>Switch fabric report</h1>\n"
             << "<p>" << chassisCount << " switch chassis, " << bpaCount << " BPA and " << smaCount
             << " SMA records.</p>\n"
-            << "<p class=\"summary\">" << htmlEscape(summaryLine(counts)) << "</p>\n";
+            << "<p class=\"summary\">" << htmlEscape(summaryLine(counts)) << "</p>\n"
+            << changes;
         writeContents();
         writeProblems();
         writeLegend(pictures, noPicture);
@@ -181,12 +178,10 @@ private:
 
     void writeProblem(const link_t& link)
     {
-        const std::string line = linkLine(link);
-        const std::size_t colon = line.find(": ");
         out << "<tr class=\"problem\">" << stateCell(link.state) << "<td>" << htmlEscape(describeSma(link.sma))
             << "</td><td>" << htmlEscape(describeRiser(link.chassis, link.index)) << "</td><td>"
-            << (link.hasPort ? std::to_string(link.port) : "-") << "</td><td>"
-            << (colon == std::string::npos ? "" : htmlEscape(line.substr(colon + 2))) << "</td></tr>\n";
+            << (link.hasPort ? std::to_string(link.port) : "-") << "</td><td>" << htmlEscape(linkProblem(link))
+            << "</td></tr>\n";
     }
 
     void writeLegend(const std::map<unsigned int, std::string>& pictures, const std::string& noPicture)
@@ -232,13 +227,13 @@ private:
     void writeCec(unsigned int frame, unsigned int cage, const std::vector<const smaVPD*>& chips)
     {
         out << "<div class=\"unit cec\">\n<h4>CEC frame " << frame << " cage " << cage << ": "
-            << mtmsText(chips.front()->getCECmtms()) << "</h4>\n<table>\n<tr><th>SMA</th>" << FRU_HEADINGS
+            << htmlEscape(mtmsText(chips.front()->getCECmtms())) << "</h4>\n<table>\n<tr><th>SMA</th>" << FRU_HEADINGS
             << "<th>CEC</th><th>neighbour</th><th>link</th><th>timestamp</th></tr>\n";
         for (const smaVPD* s : chips) {
             const loc_id_t id = s->getLocid();
             out << "<tr class=\"record sma\" data-record=\"sma-" << id.getFrame() << "-" << id.getCage() << "-"
                 << id.getChip() << "\" title=\"" << locationText(id) << "\"><th>chip " << id.getChip() << "</th>"
-                << fruCells(s->getSmafru()) << "<td>" << mtmsText(s->getCECmtms()) << "</td><td>"
+                << fruCells(s->getSmafru()) << "<td>" << htmlEscape(mtmsText(s->getCECmtms())) << "</td><td>"
                 << neighbourText(s->getNeighborid()) << "</td>";
             const auto state = smaState.find(smaKeyOf(id));
             out << (state == smaState.end() ? "<td>-</td>" : stateCell(state->second)) << "<td>"
@@ -251,9 +246,10 @@ private:
     {
         const loc_id_t id = b.getLocid();
         out << "<div class=\"unit record bpa\" data-record=\"bpa-" << id.getFrame() << "-" << id.getCage()
-            << "\">\n<h4>BPA frame " << id.getFrame() << " cage " << id.getCage() << ": " << mtmsText(b.getMtms())
-            << "</h4>\n<p>" << locationText(id) << "; timestamp " << text(b.getTimestamp(), bpaVPD::TIMESTAMP_SIZE)
-            << "</p>\n<table>\n<tr><th>unit</th>" << FRU_HEADINGS << "</tr>\n"
+            << "\">\n<h4>BPA frame " << id.getFrame() << " cage " << id.getCage() << ": "
+            << htmlEscape(mtmsText(b.getMtms())) << "</h4>\n<p>" << locationText(id) << "; timestamp "
+            << text(b.getTimestamp(), bpaVPD::TIMESTAMP_SIZE) << "</p>\n<table>\n<tr><th>unit</th>" << FRU_HEADINGS
+            << "</tr>\n"
             << fruRow("BPA 1 BPC", b.getBpc1());
         for (int i = 0; i < bpaVPD::UNITS; ++i)
             out << fruRow("BPA 1 BPR " + std::to_string(i + 1), b.getBpr1(i));
@@ -272,7 +268,7 @@ private:
         const loc_id_t id = c.getLocid();
         out << "<div class=\"unit record chassis\" data-record=\"chassis-" << id.getFrame() << "-" << id.getCage()
             << "\">\n<h4>Switch chassis frame " << id.getFrame() << " cage " << id.getCage() << ": "
-            << mtmsText(c.getSWmtms()) << "</h4>\n<p>" << locationText(id) << "; timestamp "
+            << htmlEscape(mtmsText(c.getSWmtms())) << "</h4>\n<p>" << locationText(id) << "; timestamp "
             << text(c.getTimestamp(), chassisVPD::TIMESTAMP_SIZE) << "</p>\n<table>\n<tr><th>unit</th>" << FRU_HEADINGS
             << "</tr>\n"
             << fruRow("switch", c.getSWfru()) << fruRow("DCA 1", c.getDca1()) << fruRow("DCA 2", c.getDca2())
@@ -298,9 +294,10 @@ private:
 }  // namespace
 
 std::string fabricReportHtml(const fabric_t& fabric, const std::vector<link_t>& links,
-                             const std::map<unsigned int, std::string>& pictures, const std::string& noPicture)
+                             const std::map<unsigned int, std::string>& pictures, const std::string& noPicture,
+                             const std::string& changes)
 {
-    return reportWriter(fabric, links).write(pictures, noPicture);
+    return reportWriter(fabric, links).write(pictures, noPicture, changes);
 }
 
 }  // namespace vpdtool

@@ -20,8 +20,10 @@ namespace vpdtool {
 
 // pictures: each frame's <svg> element by frame number (framePictures); empty
 // when there are none, and then noPicture says why.
+// changes: a section that stands before the cabling problems (changesSectionHtml).
 std::string fabricReportHtml(const fabric_t& fabric, const std::vector<link_t>& links,
-                             const std::map<unsigned int, std::string>& pictures, const std::string& noPicture);
+                             const std::map<unsigned int, std::string>& pictures, const std::string& noPicture,
+                             const std::string& changes = std::string());
 
 }  // namespace vpdtool
 

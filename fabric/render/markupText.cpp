@@ -19,6 +19,11 @@ std::string displayText(const char* field, std::size_t capacity)
     return utf8;
 }
 
+std::string mtmsText(const mtms& m)
+{
+    return displayText(m.getTM(), mtms::TM_CAP) + "*" + displayText(m.getSE(), mtms::SE_CAP);
+}
+
 std::string htmlEscape(const std::string& utf8)
 {
     std::string out;

@@ -9,10 +9,15 @@
 #include <cstddef>
 #include <string>
 
+#include "mtms.h"
+
 namespace vpdtool {
 
 // The text of a field (its bytes up to the first NUL, at most capacity) in UTF-8.
 std::string displayText(const char* field, std::size_t capacity);
+
+// A type-model-serial as the pictures show it, "TYPEMODL*SERIAL", in UTF-8.
+std::string mtmsText(const mtms& m);
 
 // For HTML text and attribute values (and SVG): & < > " ' as character references.
 std::string htmlEscape(const std::string& utf8);

@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t fileSize = size - 5;
 
     vpdDB& db = *freshStore();
-    for (const vpdTableInfo_t& other : vpdTables)
+    for (const vpdTableInfo_t& other : vpdAllTables())
         writeWhole(other.path, nullptr, 0);
     writeWhole(t.path, file, fileSize);
 

@@ -74,7 +74,8 @@ snapshot_t dataDirSnapshot()
 {
     snapshot_t files;
     for (const std::string& name : namesIn(dataDir()))
-        files[name] = readFile(name);
+        if (name != CHANGE_FILE)
+            files[name] = readFile(name);
     return files;
 }
 

@@ -20,6 +20,8 @@ namespace scratch {
 const char* const SMA_FILE = "sma_vpd.db";
 const char* const BPA_FILE = "bpa_vpd.db";
 const char* const CHASSIS_FILE = "chassis_vpd.db";
+// The change counters beside the tables, which writers make and keep.
+const char* const CHANGE_FILE = "vpd_tables.seq";
 
 std::string dataDir();
 std::string path(const std::string& file);
@@ -32,7 +34,8 @@ bytes_t readFile(const std::string& file);
 // The names in a directory other than "." and "..", sorted; none when it cannot be read.
 std::vector<std::string> namesIn(const std::string& directory);
 // Every file of the data directory with its bytes: what a test compares to find
-// a changed table, a lost ".old" or a leftover of a replacement.
+// a changed table, a lost ".old" or a leftover of a replacement. The change file
+// is left out: its counters count stores, not records.
 snapshot_t dataDirSnapshot();
 // The whole of any file, by its path; "" when it cannot be read.
 std::string fileText(const std::string& path);

@@ -455,6 +455,38 @@ TEST(fabricPictureTest, eachFrameIsDrawnAloneAndTheReportLinksEveryFrame)
     EXPECT_LT(page.find(cecs), page.find("id=\"frame-2\""));
 }
 
+// The graph, the picture and the report lay a frame out alike: its BPAs and its
+// switch chassis by cage, whatever their order in the tables.
+TEST(fabricLayoutTest, theGraphThePictureAndTheReportOrderAFramesUnitsByCage)
+{
+    fabric_t fabric;
+    for (const unsigned int cage : {9u, 5u}) {
+        chassisVPD c;
+        c.setLocid(loc_id_t(0, 0, CHASSIS, 1, cage, 0));
+        fabric.chassis.push_back(c);
+    }
+    for (const unsigned int cage : {3u, 2u}) {
+        bpaVPD b;
+        b.setLocid(loc_id_t(0, 0, BPA, 1, cage, 0));
+        fabric.bpa.push_back(b);
+    }
+    const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
+    const auto inOrder = [](const std::string& text, const std::string& first, const std::string& second) {
+        const std::size_t a = text.find(first), b = text.find(second);
+        return a != std::string::npos && b != std::string::npos && a < b;
+    };
+
+    const std::string dot = fabricDot(fabric, links);
+    EXPECT_TRUE(inOrder(dot, "cluster_chassis_1_5 ", "cluster_chassis_1_9 ")) << dot;
+    EXPECT_TRUE(inOrder(dot, "bpa_1_2 ", "bpa_1_3 ")) << dot;
+    const std::string svg = framePictures(fabric, links).at(1);
+    EXPECT_TRUE(inOrder(svg, ">switch chassis cage 5<", ">switch chassis cage 9<")) << svg;
+    EXPECT_TRUE(inOrder(svg, ">BPA cage 2<", ">BPA cage 3<")) << svg;
+    const std::string page = fabricReportHtml(fabric, links, {}, "none drawn");
+    EXPECT_TRUE(inOrder(page, "<h4>BPA frame 1 cage 2:", "<h4>BPA frame 1 cage 3:"));
+    EXPECT_TRUE(inOrder(page, "<h4>Switch chassis frame 1 cage 5:", "<h4>Switch chassis frame 1 cage 9:"));
+}
+
 // ---- texts in DOT and HTML -----------------------------------------------------
 
 TEST(markupTextTest, recordTextsBecomeLiteralsOfEachLanguage)

@@ -13,14 +13,11 @@ namespace vpdtool {
 
 namespace {
 
-unsigned long printedReports = 0;
-
 #if VPDTOOL_TRACE_SINK
 void printReport(const traceReport_t& report, void* /*context*/)
 {
     const std::string line = reportLine(report) + "\n";
     std::fputs(line.c_str(), stderr);
-    ++printedReports;
 }
 #endif
 
@@ -67,11 +64,6 @@ void installStderrTrace()
 #if VPDTOOL_TRACE_SINK
     setTraceSink(printReport, nullptr);
 #endif
-}
-
-unsigned long reportCount()
-{
-    return printedReports;
 }
 
 }  // namespace vpdtool

@@ -20,9 +20,6 @@ std::string levelName(unsigned int level);
 // site's own trace library, which has no sinks, it leaves the reports to it.
 void installStderrTrace();
 
-// The number of reports printed so far: showVPD tells of an empty table only by a report.
-unsigned long reportCount();
-
 }  // namespace vpdtool
 
 #endif

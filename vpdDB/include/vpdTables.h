@@ -29,8 +29,24 @@ struct vpdTableInfo_t {
     const char* oldNewPath;
 };
 
-// The three tables in the order in which the store opens them: switch chassis, BPA, SMA.
-VPD_EXPORT extern const vpdTableInfo_t vpdTables[3];
+// How many tables the store has, and each of them by its index, 0 to
+// vpdTableCount() - 1, in the order in which the store opens them: switch
+// chassis, BPA, SMA. The count is no part of the interface: a program that
+// walks the tables this way takes a further table as it comes.
+VPD_EXPORT std::size_t vpdTableCount();
+VPD_EXPORT const vpdTableInfo_t& vpdTableAt(std::size_t index);
+
+// The tables in that order, for a range-for loop: for (const vpdTableInfo_t& t : vpdAllTables()).
+struct vpdAllTables {
+    const vpdTableInfo_t* begin() const { return &vpdTableAt(0); }
+    const vpdTableInfo_t* end() const { return begin() + vpdTableCount(); }
+};
+
+// The index of a table, as vpdTableAt takes it.
+inline std::size_t vpdTableIndex(const vpdTableInfo_t& table)
+{
+    return static_cast<std::size_t>(&table - &vpdTableAt(0));
+}
 // The table of a showVPD value, or of a location type (SMA, BPA, CHASSIS); null for any other.
 VPD_EXPORT const vpdTableInfo_t* vpdTableOf(table_t table);
 VPD_EXPORT const vpdTableInfo_t* vpdTableOfType(unsigned int type);

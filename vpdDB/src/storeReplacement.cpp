@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "retried.h"
+#include "tableList.h"
 #include "tableStream.h"
 #include "vpdTables.h"
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "recordKeys.h"
 #include "tableStream.h"
@@ -25,6 +26,8 @@ public:
         std::memcpy(static_cast<void*>(&scratch), bytes, sizeof(Record));
         return scratch;
     }
+    // Every byte of this record, added to the end of kept.
+    void keepIn(std::vector<char>& kept) const { kept.insert(kept.end(), bytes, bytes + sizeof(Record)); }
 
 private:
     const char* bytes;
@@ -32,7 +35,8 @@ private:
 };
 
 // The lock that an operation holds on its table from its first read to its last
-// read or write, so that no other process changes a record that it reads or stores.
+// read or write, so that no other process changes a record that it reads or stores:
+// a store always, a scan only when it cannot do without (readUndisturbed).
 enum lockUse_t { SCAN_LOCK, STORE_LOCK };
 
 class heldLock {
@@ -76,26 +80,60 @@ scanResult_t scanTable(tableStream& table, Record& scratch, Visit visit)
     return result;
 }
 
+// Scans without a lock before a scan falls back on the shared lock.
+constexpr int UNLOCKED_SCANS = 3;
+
+// Runs pass, a scan from the first record that keeps what it found to itself,
+// until one pass read the table while no store wrote it. A pass takes no lock
+// while the table's change counter says that no store wrote during it; after
+// UNLOCKED_SCANS passes that a store disturbed, or where there is no counter to rely
+// on (or a store is writing now), one pass holds the shared lock. A writer thus
+// waits for no reader but those few that lock, each for one scan. The pass runs
+// on the file that the table's path names when the operation begins.
+template <typename Pass>
+void readUndisturbed(tableStream& table, Pass pass)
+{
+    table.follow();
+    std::uint32_t mark = 0;
+    for (int tries = 0; tries < UNLOCKED_SCANS && table.startUnlocked(mark); ++tries) {
+        pass();
+        if (table.unchangedSince(mark))
+            return;
+    }
+    const heldLock held(table, SCAN_LOCK);
+    pass();
+}
+
 // What a query found: the first read met the end, nothing matched, or something did.
 enum lookup_t { TABLE_EMPTY, NOT_FOUND, DELIVERED };
 
-// Hands every record whose key fields match to deliver, whole, to the end of the table.
+// Hands every record whose key fields match to deliver, whole, to the end of the
+// table. A scan that a store disturbed is read again, so the records go to deliver
+// only after a whole undisturbed scan; each scan starts from a copy of matches as
+// it was given, which keeps a matcher with a memory (getCECmtms) from remembering
+// a scan that did not count.
 template <typename Record, typename Match, typename Deliver>
-lookup_t deliverEveryMatch(tableStream& table, Match matches, Deliver deliver)
+lookup_t deliverEveryMatch(tableStream& table, const Match& matches, Deliver deliver)
 {
     Record scratch;
-    bool delivered = false;
-    const heldLock held(table, SCAN_LOCK);
-    const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
-        if (matches(r.keys())) {
-            deliver(r.whole());
-            delivered = true;
-        }
-        return true;
+    std::vector<char> taken;
+    scanResult_t scan = {0, false, false};
+    readUndisturbed(table, [&] {
+        Match matchesNow = matches;
+        taken.clear();
+        scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
+            if (matchesNow(r.keys()))
+                r.keepIn(taken);
+            return true;
+        });
     });
+    for (std::size_t at = 0; at < taken.size(); at += sizeof(Record)) {
+        std::memcpy(static_cast<void*>(&scratch), taken.data() + at, sizeof(Record));
+        deliver(static_cast<const Record&>(scratch));
+    }
     if (scan.records == 0)
         return TABLE_EMPTY;
-    return delivered ? DELIVERED : NOT_FOUND;
+    return taken.empty() ? NOT_FOUND : DELIVERED;
 }
 
 // Assigns the first record whose key fields match to target and reads no further.
@@ -103,16 +141,36 @@ template <typename Record, typename Match>
 lookup_t assignFirstMatch(tableStream& table, Match matches, Record& target)
 {
     Record scratch;
-    const heldLock held(table, SCAN_LOCK);
-    const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
-        if (!matches(r.keys()))
-            return true;
-        target = r.whole();
-        return false;
+    scanResult_t scan = {0, false, false};
+    readUndisturbed(table, [&] {
+        scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
+            if (!matches(r.keys()))
+                return true;
+            r.whole();
+            return false;
+        });
     });
     if (scan.records == 0)
         return TABLE_EMPTY;
-    return scan.stopped ? DELIVERED : NOT_FOUND;
+    if (!scan.stopped)
+        return NOT_FOUND;
+    target = scratch;
+    return DELIVERED;
+}
+
+// Hands every whole record to deliver as it is read, under the shared lock: for
+// a reader that cannot take back what it was handed (the dump prints each record).
+template <typename Record, typename Deliver>
+lookup_t deliverEveryRecordLocked(tableStream& table, Deliver deliver)
+{
+    Record scratch;
+    table.follow();
+    const heldLock held(table, SCAN_LOCK);
+    const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
+        deliver(r.whole());
+        return true;
+    });
+    return scan.records == 0 ? TABLE_EMPTY : DELIVERED;
 }
 
 #endif

@@ -12,8 +12,6 @@
 #include "retried.h"
 #include "tableSystem.h"
 
-static_assert(sizeof(off_t) == 8, "the store is built with 64-bit file offsets");
-
 namespace {
 
 int openFile(const char* path, int flags, mode_t mode)
@@ -82,7 +80,8 @@ bool waitForLock(int fd, short type)
 }  // namespace
 
 tableStream::tableStream()
-    : fd(-1), buffer(nullptr), bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), strayTail(0),
+    : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), buffer(nullptr), bufferSize(0),
+      bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false), strayTail(0),
       endOfFile(false), failure(false), writable(false), locked(false)
 {
 }
@@ -93,36 +92,45 @@ tableStream::~tableStream()
     std::free(buffer);
 }
 
-bool tableStream::openFresh(const char* path)
+bool tableStream::openFresh(const char* name, int counterSlot)
 {
-    return openWith(path, O_RDWR | O_CREAT | O_TRUNC);
+    return openWith(name, O_RDWR | O_CREAT | O_TRUNC, counterSlot);
 }
 
-bool tableStream::openReadOnly(const char* path)
+bool tableStream::openReadOnly(const char* name, int counterSlot)
 {
-    return openWith(path, O_RDONLY);
+    return openWith(name, O_RDONLY, counterSlot);
 }
 
-bool tableStream::openWith(const char* path, int flags)
+bool tableStream::openWith(const char* name, int flags, int counterSlot)
 {
     close();
-    if (buffer == nullptr) {
-        void* memory = nullptr;
-        // Page aligned: a buffer at an unlucky address makes every refill slower.
-        if (posix_memalign(&memory, 4096, BUFFER_SIZE) != 0)
-            return false;
-        buffer = static_cast<char*>(memory);
-    }
-    fd = openRetried(path, flags);
+    if (!grow(FIRST_READ))
+        return false;
+    path = name;
+    flagsOfPath = flags & ~(O_CREAT | O_TRUNC);
+    fd = openRetried(name, flags);
     writable = (flags & O_ACCMODE) == O_RDWR;
     rewind();
-    return fd >= 0;
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        device = st.st_dev;
+        inode = st.st_ino;
+        if (counterSlot != NO_COUNTER) {
+            changes.open(static_cast<unsigned int>(counterSlot), writable, st);
+            counted = true;
+        }
+    }
+    return true;
 }
 
-int tableStream::openToScan(const char* path)
+int tableStream::openToScan(const char* name)
 {
-    if (!openWith(path, O_RDONLY | O_NONBLOCK))
-        return buffer == nullptr ? ENOMEM : errno;
+    const int errorOfOpen = openWith(name, O_RDONLY | O_NONBLOCK, NO_COUNTER) ? 0 : errno;
+    if (errorOfOpen != 0)
+        return buffer == nullptr ? ENOMEM : errorOfOpen;
     // Reads of a regular file never wait, so the flag may stay: it only kept the open from waiting.
     struct stat st;
     int reason = 0;
@@ -143,11 +151,64 @@ void tableStream::close()
         ::close(fd);
     fd = -1;
     locked = false;
+    counted = false;
+    changes.close();
+}
+
+bool tableStream::nameNowNamesAnotherFile() const
+{
+    struct stat st;
+    return fd >= 0 && !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_ino != inode || st.st_dev != device);
+}
+
+// Opens the file the path names now in place of the one open; false, keeping the
+// file it has, when it cannot be opened.
+bool tableStream::reopen()
+{
+    const int now = openRetried(path.c_str(), flagsOfPath);
+    struct stat st;
+    if (now < 0 || ::fstat(now, &st) != 0) {
+        if (now >= 0)
+            ::close(now);
+        return false;
+    }
+    ::close(fd);
+    fd = now;
+    device = st.st_dev;
+    inode = st.st_ino;
+    locked = false;
+    if (counted)
+        changes.judge(st);
+    rewind();
+    return true;
+}
+
+void tableStream::follow()
+{
+    if (nameNowNamesAnotherFile())
+        reopen();
 }
 
 void tableStream::lock(bool exclusive)
 {
     locked = fd >= 0 && waitForLock(fd, exclusive ? F_WRLCK : F_RDLCK);
+}
+
+void tableStream::lockForStore()
+{
+    // A replacement moves a table only while it holds that table's exclusive lock:
+    // once this store holds the lock on the file that its path names, the file stays
+    // the table until the store is done. A few rounds cover replacements one after
+    // the other; after them the store goes on in the file it has.
+    for (int round = 0; round < 3; ++round) {
+        lock(writable);
+        if (!nameNowNamesAnotherFile())
+            return;
+        unlock();
+        if (!reopen())
+            break;
+    }
+    lock(writable);
 }
 
 void tableStream::unlock()
@@ -165,7 +226,25 @@ void tableStream::rewind()
     bufferFill = 0;
     bufferNext = 0;
     readAhead = FIRST_READ;
+    lastReadShort = false;
     strayTail = 0;
+}
+
+// Makes the buffer hold at least size bytes, keeping what it holds.
+bool tableStream::grow(std::size_t size)
+{
+    if (bufferSize >= size)
+        return true;
+    void* memory = nullptr;
+    // Page aligned: a buffer at an unlucky address makes every refill slower.
+    if (posix_memalign(&memory, 4096, size) != 0)
+        return false;
+    if (buffer != nullptr)
+        std::memcpy(memory, buffer, bufferFill);
+    std::free(buffer);
+    buffer = static_cast<char*>(memory);
+    bufferSize = size;
+    return true;
 }
 
 // Moves the unread bytes to the front of the buffer and reads more behind them.
@@ -177,16 +256,22 @@ bool tableStream::refill()
     bufferStart += static_cast<std::int64_t>(bufferNext);
     bufferNext = 0;
     bufferFill = left;
-    const std::size_t room = BUFFER_SIZE - bufferFill;
+    // After a read that got less than it asked for, the next one most likely meets
+    // the end: a small table keeps its small buffer.
+    if (!lastReadShort && left + readAhead > bufferSize && !grow(BUFFER_SIZE)) {
+        failure = true;
+        return false;
+    }
+    const std::size_t room = bufferSize - bufferFill;
     const std::size_t want = readAhead < room ? readAhead : room;
-    if (readAhead < BUFFER_SIZE)
-        readAhead *= 2;
+    readAhead = BUFFER_SIZE;
     const ssize_t got = retried([&] {
         return tableSystem.pread(fd, buffer + bufferFill, want,
                                  static_cast<off_t>(bufferStart + static_cast<std::int64_t>(bufferFill)));
     });
     if (got > 0) {
         bufferFill += static_cast<std::size_t>(got);
+        lastReadShort = static_cast<std::size_t>(got) < want;
         return true;
     }
     failure = true;
@@ -216,8 +301,13 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
 {
     // The next operation rewinds; dropping the buffer here keeps a stale copy from being read.
     rewind();
+    if (writable && counted && !changes.beginChange()) {
+        failure = true;
+        return false;
+    }
     const char* bytes = static_cast<const char*>(record);
     std::size_t done = 0;
+    bool whole = true;
     while (done < size) {
         const ssize_t put = retried([&] {
             return tableSystem.pwrite(fd, bytes + done, size - done,
@@ -225,11 +315,14 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
         });
         if (put <= 0) {
             failure = true;
-            return false;
+            whole = false;
+            break;
         }
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    if (writable && counted)
+        changes.endChange();
+    return whole;
 }
 
 int holdTableForMove(const char* path)

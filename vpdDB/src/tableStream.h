@@ -6,6 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <sys/stat.h>
+
+#include "changeFile.h"
 
 // A write goes to the file at once and is never held back: after a write that
 // fails, no byte of it waits in a buffer to reach the file later at another place.
@@ -18,28 +22,45 @@ public:
     tableStream& operator=(const tableStream&) = delete;
 
     // Opens the file for reading and writing, created if missing and cut to length 0.
-    bool openFresh(const char* path);
+    // A table of the store gives the slot of its change counter (changeFile.h):
+    // its scans may then run without a lock.
+    static constexpr int NO_COUNTER = -1;
+    bool openFresh(const char* name, int counterSlot = NO_COUNTER);
     // Opens an existing file for reading only; every write then fails.
-    bool openReadOnly(const char* path);
+    bool openReadOnly(const char* name, int counterSlot = NO_COUNTER);
     // Opens an existing regular file for reading only, without waiting on a FIFO or a
     // device on the way. 0, or the reason: an errno value, EISDIR for a directory,
     // NOT_REGULAR for anything else that is no regular file.
-    int openToScan(const char* path);
+    int openToScan(const char* name);
     static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
 
+    // Moves to the file that the path names now, when that is another file than the
+    // one open (a load, a restore or a fresh store put a new table in its place).
+    // Where the name is missing, or the new file cannot be opened, the stream keeps
+    // the file it has.
+    void follow();
+
     // Advisory record locks on the whole file, which change none of its bytes and
     // stop no program that does not lock. They are the process's own (fcntl record
-    // locks), so they also keep apart forked children that share one stream. A scan
-    // holds a shared lock; a store holds an exclusive one over its scan and its write
-    // (a shared one on a read-only stream, whose writes fail). A lock that another
-    // process keeps for longer than tableSystem.lockWaitMilliseconds is not waited
-    // for any longer: the operation goes on without it. unlock releases what the last
-    // lockForScan or lockForStore took.
+    // locks), so they also keep apart forked children that share one stream. A store
+    // holds an exclusive one over its scan and its write (a shared one on a
+    // read-only stream, whose writes fail); it first follows its path, and once it
+    // holds the lock, no replacement can move the file away under it. A scan takes
+    // a shared one only when it cannot rely on the change counter (readUndisturbed
+    // in tableScan.h). A lock that another process keeps for longer than
+    // tableSystem.lockWaitMilliseconds is not waited for any longer: the operation
+    // goes on without it. unlock releases what the last lockForScan or lockForStore took.
     void lockForScan() { lock(false); }
-    void lockForStore() { lock(writable); }
+    void lockForStore();
     void unlock();
+
+    // A scan without a lock: startUnlocked gives the change counter of the table,
+    // false when there is none to rely on or a store is writing; unchangedSince
+    // tells whether any store wrote since.
+    bool startUnlocked(std::uint32_t& mark) { return counted && changes.readEven(mark); }
+    bool unchangedSince(std::uint32_t mark) { return changes.stillAt(mark); }
 
     // Clears the end and failure flags and moves to byte 0; buffered bytes are dropped,
     // so every operation reads the file as it is now.
@@ -60,29 +81,44 @@ public:
     std::size_t strayBytes() const { return strayTail; }
     bool readFailed() const { return failure && !endOfFile; }
 
-    // Writes size bytes at byte pos of the file; false when not all of them reached it.
+    // Writes size bytes at byte pos of the file; false when not all of them reached
+    // it. A table with a change counter counts the write (changeFile.h); where
+    // readers rely on a counter that this writer cannot count in, nothing is written.
     bool writeRecord(std::int64_t pos, const void* record, std::size_t size);
 
     // Reads of 256 KiB copy a table out of the page cache as fast as any larger
     // ones; reads of 64 KiB cost a scan about a tenth more.
     static constexpr std::size_t BUFFER_SIZE = std::size_t{256} * 1024;
-    // The first read after a rewind asks for this much, each later one for twice as
-    // much up to BUFFER_SIZE: a look-up that stops at one of the first records does
-    // not pay for filling the whole buffer, and a long scan soon reads in full chunks.
+    // The first read after a rewind asks for this much, each later one fills the
+    // buffer: a look-up that stops at one of the first records does not pay for a
+    // whole buffer, and a long scan reads in full chunks from its second read on.
+    // The buffer itself is FIRST_READ bytes until a scan reads past them, so a
+    // table of a few records holds no more.
     static constexpr std::size_t FIRST_READ = 4096;
 
 private:
-    bool openWith(const char* path, int flags);
+    bool openWith(const char* name, int flags, int counterSlot);
+    bool reopen();
+    bool nameNowNamesAnotherFile() const;
     void lock(bool exclusive);
+    bool grow(std::size_t size);
     bool refill();
     const char* nextRecordAfterRefill(std::size_t size);
 
     int fd;
-    char* buffer;              // BUFFER_SIZE bytes, page aligned
+    std::string path;  // the name the table is opened by, followed before each operation
+    int flagsOfPath;   // the open flags of a reopen (no creation, no truncation)
+    dev_t device;      // the file open now
+    ino_t inode;
+    changeFile changes;  // the table's change counter, when it has one
+    bool counted;
+    char* buffer;              // bufferSize bytes, page aligned
+    std::size_t bufferSize;    // FIRST_READ, or BUFFER_SIZE once a scan needed more
     std::int64_t bufferStart;  // file offset of buffer[0]
     std::size_t bufferFill;    // bytes of the file held in buffer
     std::size_t bufferNext;    // next unread byte in buffer
     std::size_t readAhead;     // bytes the next refill asks for
+    bool lastReadShort;        // the last refill got less than it asked for
     std::size_t strayTail;     // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;

@@ -7,6 +7,7 @@
 
 #include "cecKeys.h"
 #include "recordText.h"
+#include "tableList.h"
 #include "tableScan.h"
 #include "tableStream.h"
 #include "vpdTables.h"
@@ -95,13 +96,11 @@ void dumpTable(tableStream& table, const char* header, const char* emptyReport)
 {
     std::cout << header << std::endl;
     recordText text(std::cout);
-    const lookup_t found = deliverEveryMatch<Record>(
-        table, [](const recordKeys<Record>&) { return true; },
-        [&](const Record& r) {
-            text.format(r);
-            text.writeTo(std::cout);
-            std::cout << std::endl;
-        });
+    const lookup_t found = deliverEveryRecordLocked<Record>(table, [&](const Record& r) {
+        text.format(r);
+        text.writeTo(std::cout);
+        std::cout << std::endl;
+    });
     if (found == TABLE_EMPTY)
         traceReport(TRACE_NOTIFY, "showVPD", NO_LOCATION, __LINE__, "%s", emptyReport);
 }
@@ -181,8 +180,9 @@ void vpdDB::openTables(bool fresh, const storeTable* notMovedAside)
 {
     for (const storeTable& table : storeTable::tables) {
         tableStream& stream = *(this->*table.stream);
-        const bool opened = &table != notMovedAside &&
-                            (fresh ? stream.openFresh(table.info.path) : stream.openReadOnly(table.info.path));
+        const int slot = static_cast<int>(&table - storeTable::tables);
+        const bool opened = &table != notMovedAside && (fresh ? stream.openFresh(table.info.path, slot)
+                                                              : stream.openReadOnly(table.info.path, slot));
         if (!opened) {
             traceReport(SOFTWARE_ERR, "vpdDB", NO_LOCATION, __LINE__, "Failed to open the %s", table.info.streamName);
             throw 1;
@@ -219,7 +219,8 @@ int vpdDB::getCECmtms(std::list<loc_id_t>& id_list, std::list<mtms>& mtms_list)
     for (const loc_id_t& id : id_list)
         listed.insert(id);
     bool first = true;
-    const auto newCEC = [&](const smaKeys& r) {
+    // Each scan starts from its own copy of what was listed before the call.
+    const auto newCEC = [listed = std::move(listed), first](const smaKeys& r) mutable {
         const bool unlisted = listed.insert(r.getLocid());
         if (!first)
             return unlisted;

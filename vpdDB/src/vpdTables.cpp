@@ -1,5 +1,7 @@
 #include "vpdTables.h"
 
+#include "tableList.h"
+
 #ifndef VPD_DATA_DIR
 #error "VPD_DATA_DIR, the directory of the three tables, is set by the build"
 #endif
@@ -33,6 +35,16 @@ const vpdTableInfo_t vpdTables[3] = {
     {SMA_TABLE, SMA, "sma", "smaTbl", smaFiles.path, smaFiles.oldPath, sizeof(smaVPD), true, smaFiles.newPath,
      smaFiles.oldNewPath},
 };
+
+std::size_t vpdTableCount()
+{
+    return sizeof vpdTables / sizeof vpdTables[0];
+}
+
+const vpdTableInfo_t& vpdTableAt(std::size_t index)
+{
+    return vpdTables[index];
+}
 
 const vpdTableInfo_t* vpdTableOf(table_t table)
 {

@@ -7,6 +7,7 @@
 #include "adminCommands.h"
 #include "deviceTypes.h"
 #include "exitStatus.h"
+#include "partCheck.h"
 #include "recordJson.h"
 #include "tableFindings.h"
 
@@ -37,15 +38,16 @@ struct tableCheck_t {
 // What an interrupted load left: the files it staged, and the tables that it had
 // put in place (new) beside those it had not (previous) when it was stopped.
 struct storeCheck_t {
-    tableCheck_t tables[3];
+    std::vector<tableCheck_t> tables;  // in the store's order
     std::vector<std::string> leftovers;
     std::vector<std::string> newTables;       // put in place by the load
     std::vector<std::string> previousTables;  // as before it, with the load's new table beside them
+    std::vector<partFinding_t> parts;         // parts of the live tables that cannot be right
 
     bool mixed() const { return !newTables.empty() && !previousTables.empty(); }
     bool clean() const
     {
-        bool all = leftovers.empty();
+        bool all = leftovers.empty() && parts.empty();
         for (const tableCheck_t& t : tables)
             all = all && t.live.clean();
         return all;
@@ -62,9 +64,9 @@ struct storeCheck_t {
 storeCheck_t checkStore()
 {
     storeCheck_t store;
-    for (int i = 0; i < 3; ++i) {
-        const vpdTableInfo_t& table = vpdTables[i];
-        tableCheck_t& t = store.tables[i];
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
+        store.tables.emplace_back();
+        tableCheck_t& t = store.tables.back();
         t.live = readTable(table, false, [](json&&) {});
         t.old = readTable(table, true, [](json&&) {});
         const bool staged = exists(table.newPath);
@@ -81,6 +83,7 @@ storeCheck_t checkStore()
         else if (!staged && !linked)
             store.newTables.emplace_back(table.kind);
     }
+    store.parts = checkParts();
     return store;
 }
 
@@ -117,6 +120,9 @@ void printText(const storeCheck_t& store)
 {
     for (const tableCheck_t& t : store.tables)
         printTable(t);
+    std::cout << "parts that cannot be right:" << (store.parts.empty() ? " none" : "") << "\n";
+    for (const partFinding_t& p : store.parts)
+        std::cout << "  " << partFindingText(p) << "\n";
     std::cout << "left by an interrupted load: " << noneIfEmpty(joined(store.leftovers, "; ")) << "\n";
     if (store.mixed())
         std::cout << "the tables are of two generations: a load was stopped while it put the new tables in place; "
@@ -175,6 +181,9 @@ void printJson(const storeCheck_t& store)
     document["tables"] = json::array();
     for (const tableCheck_t& t : store.tables)
         document["tables"].push_back(tableJson(t));
+    document["parts"] = json::array();
+    for (const partFinding_t& p : store.parts)
+        document["parts"].push_back(toJson(p));
     document["leftovers"] = store.leftovers;
     if (store.mixed())
         document["mixed_generations"] = {{"new", store.newTables}, {"previous", store.previousTables}};

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <sys/stat.h>
+#include <vector>
 
 #include "exitStatus.h"
 #include "output/deferredSignals.h"
@@ -31,17 +32,18 @@ fileIdentity_t identityOf(const char* path)
     return {true, st.st_dev, st.st_ino};
 }
 
+// By table.
 struct generationMarks_t {
-    fileIdentity_t live[3];
-    fileIdentity_t old[3];
+    std::vector<fileIdentity_t> live;
+    std::vector<fileIdentity_t> old;
 };
 
 generationMarks_t marksOfStore()
 {
     generationMarks_t marks;
-    for (int i = 0; i < 3; ++i) {
-        marks.live[i] = identityOf(vpdTables[i].path);
-        marks.old[i] = identityOf(vpdTables[i].oldPath);
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
+        marks.live.push_back(identityOf(table.path));
+        marks.old.push_back(identityOf(table.oldPath));
     }
     return marks;
 }
@@ -52,8 +54,8 @@ std::string changesSince(const generationMarks_t& before)
     const generationMarks_t now = marksOfStore();
     std::string changed;
     std::string unchanged;
-    for (int i = 0; i < 3; ++i) {
-        const std::string table = std::string(vpdTables[i].kind) + " table";
+    for (std::size_t i = 0; i < vpdTableCount(); ++i) {
+        const std::string table = std::string(vpdTableAt(i).kind) + " table";
         std::string text;
         if (!(now.live[i] == before.live[i]))
             text = "the " + table + " is the new one, the one before it its \".old\"";

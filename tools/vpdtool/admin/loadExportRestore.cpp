@@ -96,7 +96,7 @@ public:
     {
         text = "{";
         const char* separator = "";
-        for (const vpdTableInfo_t& table : vpdTables) {
+        for (const vpdTableInfo_t& table : vpdAllTables()) {
             text += std::string(separator) + "\n  \"" + table.kind + "\": [";
             separator = ",";
             bool empty = true;
@@ -142,7 +142,7 @@ private:
 int exportInventory(const std::string& outputFile)
 {
     // A table that cannot be opened writes nothing at all.
-    for (const vpdTableInfo_t& table : vpdTables) {
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
         const vpdTableReader reader(table, false);
         if (!reader.isOpen()) {
             std::cerr << "vpdtool: export: " << table.path << ": " << reader.error() << std::endl;
@@ -178,7 +178,7 @@ int restoreOldGeneration()
 {
     // Every ".old" table is read whole before anything is staged: a missing or
     // damaged one would leave a table of the store without its previous generation.
-    for (const vpdTableInfo_t& table : vpdTables) {
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
         const tableFindings_t findings = readTable(table, true, [](json&&) {});
         std::string damage = findings.error;
         if (findings.readable && findings.strayBytes != 0)
@@ -189,16 +189,16 @@ int restoreOldGeneration()
             return NO_STORE;
         }
     }
-    std::uint64_t restored[3] = {0, 0, 0};
+    std::vector<std::uint64_t> restored(vpdTableCount());
     const int status = replaceStore("restore", [&](vpdStoreReplacement& replacement, std::string& problem) {
-        for (int i = 0; i < 3; ++i) {
-            vpdTableReader old(vpdTables[i], true);
+        for (std::size_t i = 0; i < vpdTableCount(); ++i) {
+            vpdTableReader old(vpdTableAt(i), true);
             while (const void* record = old.next())
-                if (interrupted() || !replacement.append(vpdTables[i], record))
+                if (interrupted() || !replacement.append(vpdTableAt(i), record))
                     return false;
             // The file may have changed since it was read whole above.
             if (!old.isOpen() || old.readFailed() || old.strayBytes() != 0) {
-                problem = std::string(vpdTables[i].oldPath) + ": " +
+                problem = std::string(vpdTableAt(i).oldPath) + ": " +
                           (*old.error() != '\0' ? old.error() : "changed while it was read");
                 return false;
             }

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "cablingCommands.h"
+#include "changeReport.h"
 #include "exitStatus.h"
+#include "fabricDiff.h"
 #include "fabricGraph.h"
 #include "fabricLinks.h"
 #include "fabricPicture.h"
@@ -123,9 +125,17 @@ int writeReport(const std::string& file, bool withPicture)
     const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
     const std::map<unsigned int, std::string> pictures =
         withPicture ? framePictures(fabric, links) : std::map<unsigned int, std::string>();
+    // The changes since the ".old" generation, as diff gives them by default.
+    fabric_t old;
+    const std::vector<tableReadFailure_t> oldFailures = readFabric(old, true);
+    const std::vector<fabricChange_t> changes = diffFabrics(old, fabric);
+    const std::string changesSection =
+        changesSectionHtml(oldFailures.empty() ? &changes : nullptr,
+                           oldFailures.empty() ? "" : oldFailures.front().path + ": " + oldFailures.front().reason);
     // Replaced whole or not at all: the name never holds a page cut short.
     std::string error;
-    if (!replaceFile(file, fabricReportHtml(fabric, links, pictures, "left out by --no-picture"), error)) {
+    if (!replaceFile(file, fabricReportHtml(fabric, links, pictures, "left out by --no-picture", changesSection),
+                     error)) {
         std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
         return OUTPUT_FAILED;
     }

@@ -141,7 +141,7 @@ void printSightings(const std::vector<sighting_t>& sightings, const snapshotArch
 
 bool anyOldTable()
 {
-    for (const vpdTableInfo_t& table : vpdTables)
+    for (const vpdTableInfo_t& table : vpdAllTables())
         if (::access(table.oldPath, F_OK) == 0)
             return true;
     return false;

@@ -91,7 +91,7 @@ std::vector<sighting_t> sightingsIn(const snapshotArchive& archive, const slotQu
                 pooled_t& p = pools[t][archive.poolIndex(g, t, i)];
                 if (!p.known) {
                     p.known = true;
-                    sightingsOf(fieldsOfBytes(vpdTables[t], archive.record(g, t, i)), "snapshot", query, p.sightings);
+                    sightingsOf(fieldsOfBytes(vpdTableAt(t), archive.record(g, t, i)), "snapshot", query, p.sightings);
                     for (const sighting_t& s : p.sightings)
                         p.identities.push_back(identity(s));
                 }
@@ -116,8 +116,8 @@ std::vector<sighting_t> sightingsIn(const snapshotArchive& archive, const slotQu
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const sighting_t& a, const sighting_t& b) {
-        return std::make_tuple(a.first, a.table - vpdTables, a.location.getFrame(), a.location.getCage(),
-                               a.location.getChip()) < std::make_tuple(b.first, b.table - vpdTables,
+        return std::make_tuple(a.first, vpdTableIndex(*a.table), a.location.getFrame(), a.location.getCage(),
+                               a.location.getChip()) < std::make_tuple(b.first, vpdTableIndex(*b.table),
                                                                        b.location.getFrame(), b.location.getCage(),
                                                                        b.location.getChip());
     });

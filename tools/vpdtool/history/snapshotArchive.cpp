@@ -174,7 +174,7 @@ fabric_t snapshotArchive::inventory(std::size_t snapshot) const
 {
     fabric_t fabric;
     const auto fill = [&](auto& list, table_t table) {
-        const int t = static_cast<int>(vpdTableOf(table) - vpdTables);
+        const int t = static_cast<int>(vpdTableIndex(*vpdTableOf(table)));
         list.resize(records(snapshot, t));
         for (std::size_t i = 0; i < list.size(); ++i)
             std::memcpy(static_cast<void*>(&list[i]), record(snapshot, t, i), sizeof list[i]);
@@ -187,7 +187,7 @@ fabric_t snapshotArchive::inventory(std::size_t snapshot) const
 
 std::uint32_t snapshotArchive::addToPool(int table, const char* bytes)
 {
-    const std::size_t size = vpdTables[table].recordSize;
+    const std::size_t size = vpdTableAt(table).recordSize;
     const auto index = static_cast<std::uint32_t>(poolHashes[table].size());
     pools[table].append(bytes, size);
     poolHashes[table].push_back(fnv1a(bytes, size));
@@ -277,7 +277,7 @@ bool snapshotArchive::readSnapshot(const std::string& name, std::uint64_t number
     std::vector<run_t> runs[3];
     std::uint64_t counts[3] = {};
     for (int t = 0; t < 3; ++t) {
-        const std::size_t size = vpdTables[t].recordSize;
+        const std::size_t size = vpdTableAt(t).recordSize;
         const std::uint64_t recordSize = in.number(4);
         counts[t] = in.number(8);
         const std::uint64_t runCount = in.number(8);
@@ -309,7 +309,7 @@ bool snapshotArchive::readSnapshot(const std::string& name, std::uint64_t number
 
     generation_t generation;
     for (int t = 0; t < 3; ++t) {
-        const std::size_t size = vpdTables[t].recordSize;
+        const std::size_t size = vpdTableAt(t).recordSize;
         std::vector<std::uint32_t>& list = generation.of[t];
         list.reserve(counts[t]);
         for (const run_t& run : runs[t]) {
@@ -335,7 +335,7 @@ std::string snapshotArchive::encode(const snapshotInfo_t& info, const std::vecto
     std::string body;
     std::uint64_t digest = 0;
     for (int t = 0; t < 3; ++t) {
-        const std::size_t size = vpdTables[t].recordSize;
+        const std::size_t size = vpdTableAt(t).recordSize;
         const std::string& bytes = tables[static_cast<std::size_t>(t)];
         const std::size_t count = bytes.size() / size;
         digest += countTerm(t, count);
@@ -401,11 +401,11 @@ bool snapshotArchive::take(std::int64_t now, snapshotInfo_t& taken)
 {
     std::vector<std::string> tables(3);
     for (int t = 0; t < 3; ++t) {
-        vpdTableReader reader(vpdTables[t]);
+        vpdTableReader reader(vpdTableAt(t));
         while (const void* record = reader.next())
-            tables[static_cast<std::size_t>(t)].append(static_cast<const char*>(record), vpdTables[t].recordSize);
+            tables[static_cast<std::size_t>(t)].append(static_cast<const char*>(record), vpdTableAt(t).recordSize);
         if (!reader.isOpen() || reader.readFailed()) {
-            failure = std::string(vpdTables[t].path) + ": " + reader.error();
+            failure = std::string(vpdTableAt(t).path) + ": " + reader.error();
             return false;
         }
     }
@@ -436,7 +436,7 @@ bool snapshotArchive::prune(std::size_t keep, std::size_t& removed)
         for (int t = 0; t < 3; ++t)
             for (std::size_t i = 0; i < records(oldest, t); ++i)
                 tables[static_cast<std::size_t>(t)].append(static_cast<const char*>(record(oldest, t, i)),
-                                                           vpdTables[t].recordSize);
+                                                           vpdTableAt(t).recordSize);
         std::string error;
         if (!replaceFile(dir + "/" + good[oldest].file, encode(good[oldest], tables, -1), error)) {
             failure = error;

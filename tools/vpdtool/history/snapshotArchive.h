@@ -62,10 +62,10 @@ public:
     {
         return generations[snapshot].of[table][i];
     }
-    std::size_t poolSize(int table) const { return pools[table].size() / vpdTables[table].recordSize; }
+    std::size_t poolSize(int table) const { return pools[table].size() / vpdTableAt(table).recordSize; }
     const void* pooled(int table, std::uint32_t index) const
     {
-        return pools[table].data() + static_cast<std::size_t>(index) * vpdTables[table].recordSize;
+        return pools[table].data() + static_cast<std::size_t>(index) * vpdTableAt(table).recordSize;
     }
     fabric_t inventory(std::size_t snapshot) const;
     // The good snapshot of a number, or -1.

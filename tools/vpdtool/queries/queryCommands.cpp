@@ -11,7 +11,6 @@
 #include "exitStatus.h"
 #include "queryCommands.h"
 #include "recordJson.h"
-#include "stderrTrace.h"
 #include "vpdDB.h"
 #include "vpdTables.h"
 
@@ -28,7 +27,7 @@ std::string whyNoStore()
         return std::string("the data directory: ") + std::strerror(errno);
     if (!S_ISDIR(st.st_mode))
         return "the data directory is no directory";
-    for (const vpdTableInfo_t& table : vpdTables) {
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
         const vpdTableReader reader(table);
         if (!reader.isOpen())
             return std::string(table.path) + ": " + reader.error();
@@ -156,10 +155,10 @@ int showTables(const std::string& which, bool asJson)
             const vpdTableInfo_t* table = vpdTableOf(t);
             if (which != "all" && which != table->kind)
                 continue;
-            // showVPD returns 0 in every case; an empty table is told by its report alone.
-            const unsigned long reportsBefore = reportCount();
+            // showVPD returns 0 in every case: it dumped a record when the table holds one.
             store.showVPD(table->table);
-            delivered = delivered || reportCount() == reportsBefore;
+            vpdTableReader reader(*table);
+            delivered = delivered || reader.next() != nullptr;
         }
         return delivered ? DELIVERED : NOTHING_FOUND;
     });
