@@ -30,7 +30,9 @@ function(vpd_add_store_library name data_dir)
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpd_report.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/vpdTables.cpp
     ${PROJECT_SOURCE_DIR}/vpdDB/src/tableReader.cpp
-    ${PROJECT_SOURCE_DIR}/vpdDB/src/storeReplacement.cpp)
+    ${PROJECT_SOURCE_DIR}/vpdDB/src/storeReplacement.cpp
+    ${PROJECT_SOURCE_DIR}/vpdDB/src/storeChange.cpp
+    ${PROJECT_SOURCE_DIR}/vpdDB/src/fileCalls.cpp)
   # Installed, the public headers share one folder, include/vpdDB/: clients write
   # <vpdDB/vpdDB.h>, or the plain names ("vpdDB.h", "locid.h") of the fabric's programs.
   target_include_directories(${name}

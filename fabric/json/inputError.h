@@ -19,6 +19,20 @@ private:
     std::string place;
 };
 
+// A text of the input as a message quotes it: whole when short, else its first
+// few dozen characters and its length, so that a huge text makes no huge line.
+inline std::string shortText(const std::string& utf8)
+{
+    const std::size_t atMost = 40;
+    if (utf8.size() <= atMost)
+        return utf8;
+    // Cut before a character, not inside one.
+    std::size_t cut = atMost;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+    return utf8.substr(0, cut) + "... (" + std::to_string(utf8.size()) + " bytes)";
+}
+
 }  // namespace vpdtool
 
 #endif

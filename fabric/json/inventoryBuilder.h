@@ -32,8 +32,11 @@ public:
     void unknownKind(const std::string& kind)
     {
         if (!formError)
-            formError.emplace(kind, "is no record kind; the kinds are chassis, bpa and sma");
+            formError.emplace(shortText(kind), "is no record kind; the kinds are chassis, bpa and sma");
     }
+
+    // The document holds the table's list.
+    void kindNamed(const vpdTableInfo_t& table) { named[vpdTableIndex(table)] = true; }
 
     void recordFault(const vpdTableInfo_t& table, inputError&& e)
     {
@@ -83,6 +86,10 @@ public:
         for (const std::optional<inputError>& fault : tableFaults)
             if (fault)
                 throw *fault;
+        // A table left out would be emptied without a word; [] empties it on purpose.
+        for (const vpdTableInfo_t& table : vpdAllTables())
+            if (!named[vpdTableIndex(table)])
+                throw inputError(table.kind, "is missing: an inventory names all three tables, [] for an empty one");
         fabric_t inventory;
         inventory.chassis = std::move(chassis.records);
         inventory.bpa = std::move(bpa.records);
@@ -114,7 +121,8 @@ private:
     }
 
     const bool verbatim;
-    std::optional<inputError> formError;  // an unknown kind
+    std::optional<inputError> formError;                           // an unknown kind
+    std::vector<bool> named = std::vector<bool>(vpdTableCount());  // each table's list is in the document
     std::vector<std::optional<inputError>> tableFaults = std::vector<std::optional<inputError>>(vpdTableCount());
     recordList_t<chassisVPD> chassis;
     recordList_t<bpaVPD> bpa;

@@ -88,8 +88,13 @@ public:
             throw inputError(path(), recordReading::GIVEN_TWICE);
         }
         object.member = std::move(name);
-        if (depth == 1 && tableOfKind(object.member) == nullptr)
-            builder.unknownKind(object.member);
+        if (depth == 1) {
+            const vpdTableInfo_t* table = tableOfKind(object.member);
+            if (table != nullptr)
+                builder.kindNamed(*table);
+            else
+                builder.unknownKind(object.member);
+        }
         return true;
     }
 

@@ -14,8 +14,8 @@ namespace vpdtool {
 // Reads and checks a whole document before anything is stored: malformed JSON,
 // a member given twice in one object, an unknown record kind, a member that no
 // record has, a value out of range and a text longer than its field throw
-// inputError naming the record and its field. A kind that is left out is an
-// empty table. Unless verbatim, so do a text byte that the record printers cannot
+// inputError naming the record and its field, and so does a kind that is left
+// out: [] is an empty table. Unless verbatim, so do a text byte that the record printers cannot
 // show (outside printable ASCII), a record whose location type is not its
 // table's, and a location given to two records of one table (the store keeps one
 // record per location); verbatim takes these as they stand, as export writes a

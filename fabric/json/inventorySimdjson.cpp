@@ -171,6 +171,8 @@ private:
     void readKind(std::string_view kind, element list, placeStack& place)
     {
         const vpdTableInfo_t* table = tableOfKind(std::string(kind));
+        if (table != nullptr)
+            builder.kindNamed(*table);
         if (table == nullptr || list.type() != element_type::ARRAY) {
             if (table == nullptr)
                 builder.unknownKind(std::string(kind));

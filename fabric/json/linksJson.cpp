@@ -117,14 +117,12 @@ std::vector<planLink_t> planFromJson(const std::string& document)
     json parsed;
     try {
         parsed = json::parse(document);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number too large for any type
         throw parseErrorOf(e);
     }
     if (!parsed.is_object() || parsed.size() != 1 || !parsed.contains("links") || !parsed["links"].is_array())
         throw inputError("", "a plan is a JSON object with one member, \"links\", a list of links");
-    std::vector<planLink_t> plan;
-    std::unordered_map<std::uint32_t, std::size_t> smaAt;
-    std::unordered_map<std::uint64_t, std::size_t> portAt;
+    planCollector plan;
     const json& entries = parsed["links"];
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string where = "links[" + std::to_string(i) + "]";
@@ -137,20 +135,13 @@ std::vector<planLink_t> planFromJson(const std::string& document)
                 throw inputError(where + ".state", "a plan holds confirmed links only, not " + state->dump());
         }
         const planLink_t link = planLinkFromJson(entry, where);
-        const auto sma = smaAt.emplace(smaKeyOf(link.sma), i);
-        if (!sma.second)
-            throw inputError(where + ".sma", describeSma(link.sma) + " is planned in links[" +
-                                                 std::to_string(sma.first->second) + "] too; an SMA has one cable");
-        const std::uint64_t port = static_cast<std::uint64_t>(riserKeyOf(link.chassis, link.index)) << 32 |
-                                   static_cast<std::uint32_t>(link.port);
-        const auto riser = portAt.emplace(port, i);
-        if (!riser.second)
-            throw inputError(where + ".riser", describeRiser(link.chassis, link.index) + " port " +
-                                                   std::to_string(link.port) + " is planned in links[" +
-                                                   std::to_string(riser.first->second) + "] too");
-        plan.push_back(link);
+        const char* part = nullptr;
+        std::size_t earlier = 0;
+        if (!plan.take(link, i, part, earlier))
+            throw inputError(where + "." + part,
+                             planCollector::repeatText(link, part, "links[" + std::to_string(earlier) + "]"));
     }
-    return plan;
+    return plan.links;
 }
 
 json planComparisonToJson(const planComparison_t& comparison)

@@ -139,13 +139,14 @@ void requirePrintable(const std::string& bytes, const fieldPath& where)
 void requireTextFits(const std::string& bytes, std::string_view utf8, const fieldPath& where, std::size_t capacity)
 {
     if (bytes.size() > capacity)
-        throw inputErrorAt(where, "the text \"" + std::string(utf8) + "\" has " + std::to_string(bytes.size()) +
-                                      " characters, the field holds at most " + std::to_string(capacity));
+        throw inputErrorAt(where, "the text \"" + shortText(std::string(utf8)) + "\" has " +
+                                      std::to_string(bytes.size()) + " characters, the field holds at most " +
+                                      std::to_string(capacity));
 }
 
 void throwNoDeviceType(std::string_view name, const fieldPath& where)
 {
-    throw inputErrorAt(where, "\"" + std::string(name) +
+    throw inputErrorAt(where, "\"" + shortText(std::string(name)) +
                                   "\" is no device type (NSB, SMA, ISB, BPA, DCA, CHASSIS, BOARD, RISER)");
 }
 

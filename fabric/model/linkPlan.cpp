@@ -21,6 +21,35 @@ planLink_t planLinkOf(const link_t& link)
 
 }  // namespace
 
+bool planCollector::take(const planLink_t& link, std::size_t position, const char*& part, std::size_t& earlier)
+{
+    const auto sma = smaAt.emplace(smaKeyOf(link.sma), position);
+    if (!sma.second) {
+        part = "sma";
+        earlier = sma.first->second;
+        return false;
+    }
+    const std::uint64_t port =
+        static_cast<std::uint64_t>(riserKeyOf(link.chassis, link.index)) << 32 | static_cast<std::uint32_t>(link.port);
+    const auto riser = portAt.emplace(port, position);
+    if (!riser.second) {
+        smaAt.erase(sma.first);
+        part = "riser";
+        earlier = riser.first->second;
+        return false;
+    }
+    links.push_back(link);
+    return true;
+}
+
+std::string planCollector::repeatText(const planLink_t& link, const std::string& part, const std::string& earlierPlace)
+{
+    if (part == "sma")
+        return describeSma(link.sma) + " is planned in " + earlierPlace + " too; an SMA has one cable";
+    return describeRiser(link.chassis, link.index) + " port " + std::to_string(link.port) + " is planned in " +
+           earlierPlace + " too";
+}
+
 planComparison_t comparePlan(const std::vector<planLink_t>& plan, const std::vector<link_t>& links)
 {
     std::unordered_map<std::uint32_t, const link_t*> confirmedBySma;

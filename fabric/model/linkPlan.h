@@ -3,10 +3,13 @@
 #ifndef VPDFABRIC_LINKPLAN_H
 #define VPDFABRIC_LINKPLAN_H
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fabricLinks.h"
+#include "locationKeys.h"
 
 namespace vpdtool {
 
@@ -15,6 +18,33 @@ struct planLink_t {
     loc_id_t chassis;
     unsigned int index;  // the riser, 0 to 15
     int port;
+};
+
+// The same link: both ends' locations, the riser and its port.
+inline bool operator==(const planLink_t& a, const planLink_t& b)
+{
+    return a.sma.toInt() == b.sma.toInt() && a.chassis.toInt() == b.chassis.toInt() && a.index == b.index &&
+           a.port == b.port;
+}
+
+// Gathers the links of a plan in their order and refuses a second cable at an
+// SMA or at one port of a riser, which no fabric can have, whatever form the
+// plan is written in.
+class planCollector {
+public:
+    // Takes the link found at position (an entry's index, a row's line). False
+    // when its SMA or its riser port is planned already: part is then "sma" or
+    // "riser" and earlier the position of the link that has it.
+    bool take(const planLink_t& link, std::size_t position, const char*& part, std::size_t& earlier);
+    // What a refused link is told, with the place of the earlier one: "sma frame
+    // 1 cage 1 chip 0 is planned in links[2] too; an SMA has one cable".
+    static std::string repeatText(const planLink_t& link, const std::string& part, const std::string& earlierPlace);
+
+    std::vector<planLink_t> links;
+
+private:
+    std::unordered_map<std::uint32_t, std::size_t> smaAt;
+    std::unordered_map<std::uint64_t, std::size_t> portAt;
 };
 
 enum planOutcome_t {

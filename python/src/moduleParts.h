@@ -19,6 +19,16 @@ struct cec_t {
     mtms cec_mtms;
 };
 
+// Held by every call of the library, with the interpreter's lock: the trace
+// reports of the call reach the Python sink once the call has returned.
+class libraryCall {
+public:
+    libraryCall();
+    ~libraryCall();
+    libraryCall(const libraryCall&) = delete;
+    libraryCall& operator=(const libraryCall&) = delete;
+};
+
 // The three tables (old: their ".old" generation) read whole; a table that
 // cannot be read raises vpddb.Error with its path and the system's reason.
 vpdtool::fabric_t readTables(bool old);

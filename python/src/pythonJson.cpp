@@ -44,7 +44,7 @@ vpdtool::json wholeNumberOf(py::handle value)
     if (overflow == 0)
         return number;
     const unsigned long long big = PyLong_AsUnsignedLongLong(value.ptr());
-    if (!PyErr_Occurred())
+    if (PyErr_Occurred() == nullptr)
         return big;
     PyErr_Clear();
     return PyLong_AsDouble(value.ptr());

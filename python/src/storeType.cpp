@@ -42,6 +42,7 @@ class store_t {
 public:
     explicit store_t(bool fresh)
     {
+        const libraryCall call;
         clearReport();
         try {
             db = fresh ? std::make_unique<vpdDB>() : std::make_unique<vpdDB>(0);
@@ -50,7 +51,11 @@ public:
         }
     }
 
-    void close() { db.reset(); }
+    void close()
+    {
+        const libraryCall call;
+        db.reset();
+    }
     bool closed() const { return db == nullptr; }
 
     // Runs one call of the library; a failure raises with its report.
@@ -59,6 +64,7 @@ public:
     {
         if (db == nullptr)
             raiseError("the store is closed");
+        const libraryCall held;
         clearReport();
         const int result = call(*db);
         if (result == VPD_FAILED)

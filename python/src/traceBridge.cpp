@@ -1,10 +1,15 @@
 // The store's trace reports in Python: each report is handed, as a TraceReport,
 // to the sink that the package installs (vpddb.set_trace_sink; by default one
-// that logs to the logger "vpddb"). An exception raised by a sink cannot pass
-// through the store's C++ code: it is shown as unraisable, and the call goes on.
+// that logs to the logger "vpddb"). The reports of a call of the library reach
+// it when the call has returned: Python code run inside the call (a logging
+// handler) could let another thread in on the library, which is used by one
+// thread at a time, or call it again from the sink. An exception raised by a
+// sink is shown as unraisable; the call's own result stands.
 // Built on a site's own trace library, which takes no sinks, the reports go
 // where that library sends them.
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "moduleParts.h"
 #include "vpdDB.h"
@@ -41,25 +46,43 @@ std::string textOf(const char* text)
 // exit, when the interpreter may be gone.
 PyObject* pythonSink = nullptr;
 
+// The reports of the library call that runs now, while heldCalls > 0. The
+// mutex keeps out a report of a thread that Python does not know.
+int heldCalls = 0;
+std::vector<report_t> heldReports;
+std::mutex heldMutex;
+
+void deliver(const report_t& report)
+{
+    if (pythonSink == nullptr)
+        return;
+    try {
+        const py::handle sink(pythonSink);
+        sink(report);
+    } catch (py::error_already_set& e) {
+        e.discard_as_unraisable("vpddb trace sink");
+    }
+}
+
 void forwardReport(const traceReport_t& report, void* /*context*/)
 {
     if (Py_IsInitialized() == 0)
         return;
-    const py::gil_scoped_acquire gil;
-    if (pythonSink == nullptr)
-        return;
     std::string message = textOf(report.message);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
         message.pop_back();
-    const report_t copy{report.detail_level, textOf(report.entity_id),        message,
-                        report.location_id,  textOf(report.application_name), textOf(report.file_name),
-                        report.line_number};
-    try {
-        const py::handle sink(pythonSink);
-        sink(copy);
-    } catch (py::error_already_set& e) {
-        e.discard_as_unraisable("vpddb trace sink");
+    report_t copy{report.detail_level, textOf(report.entity_id),        message,
+                  report.location_id,  textOf(report.application_name), textOf(report.file_name),
+                  report.line_number};
+    {
+        const std::lock_guard<std::mutex> lock(heldMutex);
+        if (heldCalls > 0) {
+            heldReports.push_back(std::move(copy));
+            return;
+        }
     }
+    const py::gil_scoped_acquire gil;
+    deliver(copy);
 }
 
 void setSink(const py::object& sink)
@@ -72,6 +95,34 @@ void setSink(const py::object& sink)
 #endif
 
 }  // namespace
+
+libraryCall::libraryCall()
+{
+#if VPDDB_TRACE_SINK
+    const std::lock_guard<std::mutex> lock(heldMutex);
+    ++heldCalls;
+#endif
+}
+
+libraryCall::~libraryCall()
+{
+#if VPDDB_TRACE_SINK
+    // A destructor lets nothing escape: a report that cannot be handed on is
+    // dropped, and the call's own result stands.
+    try {
+        std::vector<report_t> reports;
+        {
+            const std::lock_guard<std::mutex> lock(heldMutex);
+            if (--heldCalls > 0)
+                return;
+            reports.swap(heldReports);
+        }
+        for (const report_t& report : reports)
+            deliver(report);
+    } catch (...) {
+    }
+#endif
+}
 
 void defineTraceBridge(py::module_& module)
 {

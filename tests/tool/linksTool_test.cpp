@@ -50,7 +50,12 @@ TEST_F(linksToolTest, theSampleFabricIsFullyCabledAndItsJsonIsItsPlan)
     ASSERT_EQ(document["links"].size(), 96u);
     const std::string plan = outsideFile("plan.json");
     std::ofstream(plan) << asJson.out;
-    for (const std::string& file : {plan, example("sample-plan.json")}) {
+    const toolRun_t asCsv = runTool({"links", "--format", "csv"});
+    ASSERT_EQ(asCsv.status, 0) << asCsv.err;
+    EXPECT_EQ(occurrences(asCsv.out, "\nconfirmed,"), 32u);
+    const std::string csvPlan = outsideFile("plan.csv");
+    std::ofstream(csvPlan) << asCsv.out;
+    for (const std::string& file : {plan, example("sample-plan.json"), csvPlan, example("sample-plan.csv")}) {
         const toolRun_t compared = runTool({"links", "--expect", file});
         EXPECT_EQ(compared.status, 0) << file << "\n" << compared.out << compared.err;
         EXPECT_EQ(compared.out, "plan: 32 links, 32 as planned, 0 missing, 0 miswired; 0 extra\n");
@@ -84,6 +89,54 @@ TEST_F(linksToolTest, theMiswiredFabricGivesItsGoldenListAndDiffersFromThePlan)
     EXPECT_EQ(findings["extra"].size(), 0u);
 }
 
+TEST_F(linksToolTest, thePlanAsASpreadsheetFindsWhatItsJsonFindsAndGivesThePunchList)
+{
+    load("miswired-fabric.json");
+    for (const char* format : {"text", "json", "csv"}) {
+        const toolRun_t json = runTool({"links", "--expect", example("sample-plan.json"), "--format", format});
+        const toolRun_t csv = runTool({"links", "--expect", example("sample-plan.csv"), "--format", format});
+        EXPECT_EQ(json.status, 1) << format << json.err;
+        EXPECT_EQ(csv.status, 1) << format << csv.err;
+        EXPECT_EQ(csv.out, json.out) << format;
+    }
+    // The swapped pair of risers 0 and 1 is one row of the punch list.
+    const toolRun_t punch = runTool({"links", "--expect", example("sample-plan.csv"), "--format", "csv"});
+    EXPECT_EQ(punch.out, scratch::fileText(example("miswired-fabric-punch-list.csv")));
+    EXPECT_EQ(occurrences(punch.out, "\nswapped,1,1,0,1,5,0,1,1,1,2,1,5,1,2,"), 1u);
+
+    const std::string bad = outsideFile("bad-plan.csv");
+    std::ofstream(bad) << "sma_frame,sma_cage,sma_chip,chassis_frame,chassis_cage,riser,port\r\n1,1,0,1,5,0,1\r\n"
+                          "1,1,2,1,5,0,1\r\n";
+    const toolRun_t rejected = runTool({"links", "--expect", bad, "--format", "csv"});
+    EXPECT_EQ(rejected.status, 2);
+    EXPECT_EQ(rejected.out, "");
+    EXPECT_EQ(rejected.err, "vpdtool: links: " + bad +
+                                ": line 3, riser: chassis frame 1 cage 5 riser 0 port 1 is planned in line 2 too\n");
+}
+
+TEST_F(linksToolTest, problemsLeaveOutTheConfirmedLinksInEveryFormat)
+{
+    load("miswired-fabric.json");
+    const toolRun_t text = runTool({"links", "--problems"});
+    EXPECT_EQ(text.status, 1);
+    const std::string golden = scratch::fileText(example("miswired-fabric-links.txt"));
+    const std::size_t problems = golden.find("confirmed ");
+    ASSERT_NE(problems, std::string::npos);
+    EXPECT_EQ(text.out, golden.substr(0, problems) + golden.substr(golden.rfind("34 links:")));
+
+    const toolRun_t asJson = runTool({"links", "--problems", "--json"});
+    EXPECT_EQ(asJson.status, 1);
+    const nlohmann::json document = nlohmann::json::parse(asJson.out);
+    ASSERT_EQ(document["links"].size(), 7u);
+    for (const nlohmann::json& link : document["links"])
+        EXPECT_NE(link["state"], "confirmed");
+
+    const toolRun_t csv = runTool({"links", "--problems", "--format", "csv"});
+    EXPECT_EQ(occurrences(csv.out, "\n"), 8u);
+    EXPECT_EQ(occurrences(csv.out, "confirmed"), 0u);
+    EXPECT_EQ(runTool({"links", "--json", "--format", "csv"}).status, 2);
+}
+
 TEST_F(linksToolTest, linksGraphAndReportLeaveTheTablesAsTheyWere)
 {
     load("miswired-fabric.json");
@@ -112,7 +165,13 @@ TEST_F(linksToolTest, aTableThatCannotBeReadOrABadPlanIsAnError)
     EXPECT_EQ(run.err, "vpdtool: links: " + plan + ": links[0].riser.index: must be a whole number from 0 to 15\n");
     run = runTool({"links", "--expect", scratch::dataDir()});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "vpdtool: links: " + scratch::dataDir() + ": cannot be read\n");
+    EXPECT_EQ(run.err, "vpdtool: links: " + scratch::dataDir() + ": cannot be read: Is a directory\n");
+    // "-" is standard input, as wherever a file is read.
+    toolOptions_t fromInput;
+    fromInput.input = "{\"links\": []}";
+    run = runTool({"links", "--expect", "-"}, fromInput);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("extra"), std::string::npos) << run.out;
 
     ASSERT_EQ(std::remove(scratch::path(scratch::SMA_FILE).c_str()), 0);
     ASSERT_EQ(mkdir(scratch::path(scratch::SMA_FILE).c_str(), 0755), 0);
@@ -168,7 +227,7 @@ TEST_F(linksToolTest, graphRefusesSvgOfAFabricTooLargeForGraphvizAndSaysWhatDraw
         document += std::string(i == 0 ? "" : ", ") + "{\"loc_id\": {\"frame\": " + std::to_string(1 + i / 32) +
                     ", \"cage\": " + std::to_string(i % 32) + "}}";
     const std::string file = outsideFile("large.json");
-    std::ofstream(file) << document << "]}";
+    std::ofstream(file) << document << "], \"bpa\": [], \"sma\": []}";
     ASSERT_EQ(runTool({"load", file}).status, 0);
     const toolRun_t svg = runTool({"graph", "--format", "svg"});
     EXPECT_EQ(svg.status, 2);

@@ -7,7 +7,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <future>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "toolFixture.h"
 #include "unprivilegedChild.h"
@@ -37,7 +44,7 @@ std::string sampleStampedAt(const std::string& timestamp)
     return document.dump();
 }
 
-toolRun_t loadStoppedAt(long call, int signal, const std::string& file)
+toolRun_t stoppedAt(long call, int signal, const std::vector<std::string>& args)
 {
     toolOptions_t options;
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -48,7 +55,26 @@ toolRun_t loadStoppedAt(long call, int signal, const std::string& file)
         // The sanitizer runtime is not the first library when another one is preloaded.
         std::string("ASAN_OPTIONS=") + (asan == nullptr ? "" : std::string(asan) + ":") + "verify_asan_link_order=0",
     };
-    return runTool({"load", file}, options);
+    return runTool(args, options);
+}
+
+toolRun_t loadStoppedAt(long call, int signal, const std::string& file)
+{
+    return stoppedAt(call, signal, {"load", file});
+}
+
+// What a change of the store may leave beside the tables when it is stopped.
+bool leftByAChange(const std::string& name)
+{
+    const bool staged = name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0;
+    return staged || name == "vpd_store.lock" || name == "vpd_store.journal";
+}
+
+// The state of the replacement that check reports in its JSON.
+std::string replacementState()
+{
+    const toolRun_t check = runTool({"check", "--json"});
+    return json::parse(check.out).at("replacement").at("state").get<std::string>();
 }
 
 // Three generations of the store: the oldest (the ".old" tables before the
@@ -95,12 +121,36 @@ protected:
             else
                 ADD_FAILURE() << moment << ": " << table << " is of no whole generation";
         }
-        for (const auto& file : now) {
-            const std::string& name = file.first;
-            const bool staged = name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0;
-            EXPECT_TRUE(before.count(name) != 0 || staged) << moment << ": " << name;
-        }
+        for (const auto& file : now)
+            EXPECT_TRUE(before.count(file.first) != 0 || leftByAChange(file.first)) << moment << ": " << file.first;
         return states;
+    }
+
+    // The six files, each table's live and ".old" one generation of all three
+    // tables alike: one of the pairs given, and nothing else in the directory.
+    void expectSettledAs(const std::vector<std::pair<const snapshot_t*, const snapshot_t*>>& pairs,
+                         const std::string& moment)
+    {
+        const snapshot_t now = scratch::dataDirSnapshot();
+        EXPECT_EQ(now.size(), 6u) << moment;
+        bool matched = false;
+        for (const auto& pair : pairs) {
+            bool all = true;
+            for (const char* table : TABLES)
+                all = all && now.count(table) != 0 && now.count(old(table)) != 0 &&
+                      now.at(table) == pair.first->at(table) && now.at(old(table)) == pair.second->at(table);
+            matched = matched || all;
+        }
+        EXPECT_TRUE(matched) << moment << ": the tables are of no whole generation";
+    }
+
+    // The generation of ".old" before the load, under the live names.
+    snapshot_t previousOld() const
+    {
+        snapshot_t tables;
+        for (const char* table : TABLES)
+            tables[table] = before.at(old(table));
+        return tables;
     }
 
     std::string newFile;
@@ -131,6 +181,28 @@ TEST_F(loadGenerationsTest, aLoadKilledAtAnyMomentLeavesEveryTableWholeAndCheckT
         const bool mixed = states.front() == 2 && states.back() != 2;
         EXPECT_EQ(check.out.find("the tables are of two generations") != std::string::npos, mixed) << moment << "\n"
                                                                                                    << check.out;
+        // Once any table is in place the journal says what is left to do, and the
+        // next change finishes it; before, it undoes what was staged.
+        const std::string state = replacementState();
+        const bool finishes = state == "half_committed";
+        const bool placed = states == std::vector<int>{2, 2, 2};  // stopped as it removed its journal or lock
+        if (states.front() != 0 && !placed) {
+            EXPECT_TRUE(finishes) << moment << ": " << state;
+        }
+        EXPECT_EQ(state == "none", !leftovers) << moment << ": " << state;
+
+        // restore first settles the store, then swaps the generations.
+        const toolRun_t restore = runTool({"restore"});
+        EXPECT_EQ(restore.status, 0) << moment << "\n" << restore.err;
+        if (finishes || placed) {
+            const std::string finished = "vpdtool: restore: an interrupted replacement of the store was finished: "
+                                         "its new tables are in place\n";
+            EXPECT_EQ(restore.err, finishes ? finished : "") << moment;
+            expectSettledAs({{&before, &newest}}, moment + ", then restored");
+        } else {
+            const snapshot_t oldest = previousOld();
+            expectSettledAs({{&oldest, &before}}, moment + ", then restored");
+        }
     }
     EXPECT_GT(call, 10);  // a load makes more than ten changes to files
     EXPECT_LT(call, 200);
@@ -144,6 +216,208 @@ TEST_F(loadGenerationsTest, aLoadKilledAtAnyMomentLeavesEveryTableWholeAndCheckT
     const toolRun_t check = runTool({"check"});
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("left by an interrupted load: none\n"), std::string::npos) << check.out;
+}
+
+TEST_F(loadGenerationsTest, aRestoreKilledAtAnyMomentIsFinishedOrUndoneByTheNextLoad)
+{
+    const snapshot_t oldest = previousOld();
+    long call = 1;
+    for (; call < 200; ++call) {
+        putBack();
+        const std::string moment = "restore killed before call " + std::to_string(call);
+        const toolRun_t run = stoppedAt(call, SIGKILL, {"restore"});
+        if (run.status == 0)
+            break;
+        ASSERT_EQ(run.status, 128 + SIGKILL) << moment << run.err;
+        const toolRun_t load = runTool({"load", newFile});
+        ASSERT_EQ(load.status, 0) << moment << "\n" << load.err;
+        // The restore undone, the load's ".old" is the live generation before it; finished, the one before that.
+        expectSettledAs({{&newest, &before}, {&newest, &oldest}}, moment + ", then loaded");
+    }
+    EXPECT_GT(call, 10);
+    EXPECT_LT(call, 200);
+}
+
+TEST_F(loadGenerationsTest, aRecoveryKilledAtAnyMomentIsFinishedByTheNext)
+{
+    // The first call at which a stopped load has put a table in place.
+    long halfDone = 1;
+    for (; halfDone < 200; ++halfDone) {
+        putBack();
+        ASSERT_EQ(loadStoppedAt(halfDone, SIGKILL, newFile).status, 128 + SIGKILL);
+        if (replacementState() == "half_committed" && scratch::dataDirSnapshot().at(TABLES[0]) == newest.at(TABLES[0]))
+            break;
+    }
+    ASSERT_LT(halfDone, 200);
+    long call = 1;
+    for (; call < 200; ++call) {
+        putBack();
+        ASSERT_EQ(loadStoppedAt(halfDone, SIGKILL, newFile).status, 128 + SIGKILL);
+        const std::string moment = "recovery killed before call " + std::to_string(call);
+        const toolRun_t stopped = stoppedAt(call, SIGKILL, {"restore"});
+        const toolRun_t restore = runTool({"restore"});
+        ASSERT_EQ(restore.status, 0) << moment << "\n" << restore.err;
+        // Finished by either restore; then swapped back by one of them or by both.
+        expectSettledAs({{&before, &newest}, {&newest, &before}}, moment);
+        if (stopped.status == 0)
+            break;
+        ASSERT_EQ(stopped.status, 128 + SIGKILL) << moment << stopped.err;
+    }
+    EXPECT_GT(call, 3);
+    EXPECT_LT(call, 200);
+}
+
+// A ".old" generation that load would refuse as a document is refused by restore
+// too, with the finding and nothing changed, unless --verbatim.
+TEST_F(vpdtoolTest, restoreRefusesAnOldGenerationThatLoadWouldRejectUnlessVerbatim)
+{
+    const std::string bpaPath = scratch::path(std::string(scratch::BPA_FILE) + ".old");
+    const std::string bpaOf = R"({"chassis": [], "sma": [], "bpa": [)";
+    const struct {
+        const char* name;
+        std::string document;  // loaded with --verbatim, then made the ".old" generation
+        std::string finding;
+    } cases[] = {
+        {"wrong type", bpaOf + R"({"loc_id": {"type": "SMA", "frame": 1, "cage": 2}}]})",
+         "records whose location type is not BPA: 0 (type SMA)"},
+        {"a location twice", bpaOf + R"({"loc_id": {"frame": 1, "cage": 2}}, {"loc_id": {"frame": 1, "cage": 2}}]})",
+         "locations stored more than once: frame 1, cage 2 (records 0, 1)"},
+        {"0xFF in a text", bpaOf + R"({"loc_id": {"frame": 1, "cage": 2}, "timestamp": "ÿ"}]})",
+         "bpa[0].timestamp: a text that the record printers cannot show"},
+    };
+    for (const auto& c : cases) {
+        scratch::resetDataDir();
+        ASSERT_EQ(runTool({"load", "--verbatim", inputFile("bad.json", c.document)}).status, 0) << c.name;
+        loadSample();
+        const snapshot_t before = scratch::dataDirSnapshot();
+        const toolRun_t refused = runTool({"restore"});
+        EXPECT_EQ(refused.status, 3) << c.name;
+        EXPECT_EQ(refused.err, "vpdtool: restore: " + bpaPath + ": " + c.finding +
+                                   " (restore --verbatim takes it as it stands); nothing is restored, every table is "
+                                   "as it was\n")
+            << c.name;
+        EXPECT_EQ(scratch::dataDirSnapshot(), before) << c.name;
+        const toolRun_t verbatim = runTool({"restore", "--verbatim"});
+        EXPECT_EQ(verbatim.status, 0) << c.name << verbatim.err;
+        EXPECT_EQ(scratch::readFile(scratch::BPA_FILE), before.at(std::string(scratch::BPA_FILE) + ".old")) << c.name;
+    }
+
+    // Garbage behind a symlink is read as the table it stands for: a stray tail.
+    scratch::resetDataDir();
+    loadSample();
+    loadSample();
+    scratch::writeFile("garbage", bytes_t(1000, 'x'));
+    ASSERT_EQ(std::remove(bpaPath.c_str()), 0);
+    ASSERT_EQ(symlink("garbage", bpaPath.c_str()), 0);
+    const toolRun_t run = runTool({"restore"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("the last 1000 bytes are no whole record"), std::string::npos) << run.err;
+}
+
+// True once the process has a handler of the signal, within 10 seconds.
+bool catches(pid_t pid, int signal)
+{
+    for (int tries = 0; tries < 1000; ++tries) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0)
+                return true;
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
+// A load stopped while it still reads its document says so and ends by the signal.
+TEST_F(loadGenerationsTest, aLoadStoppedWhileItReadsItsDocumentSaysSoAndChangesNothing)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        int input[2], err[2];
+        ASSERT_EQ(pipe(input), 0);
+        ASSERT_EQ(pipe(err), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(input[0], 0);
+            dup2(err[1], 2);
+            close(input[1]);
+            close(err[0]);
+            execl(VPDTOOL_PATH, VPDTOOL_PATH, "load", "-", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        close(err[1]);
+        // The document never ends: the load waits for the rest of it.
+        ASSERT_EQ(write(input[1], "{\"chassis\": [", 13), 13);
+        ASSERT_TRUE(catches(child, signal));
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(input[1]);
+        std::string message;
+        char buffer[512];
+        for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, static_cast<std::size_t>(got));
+        close(err[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(message, std::string("vpdtool: load: interrupted by a signal (") + strsignal(signal) +
+                               ") before the store was replaced; every table and its \".old\" generation are as "
+                               "they were\n");
+        EXPECT_EQ(scratch::dataDirSnapshot(), before);
+    }
+}
+
+TEST_F(loadGenerationsTest, twoLoadsAtOnceTakeTurnsAndEachPutsItsWholeGenerationInPlace)
+{
+    const std::string otherFile = inputFile("other.json", sampleStampedAt("2025-01-01 00:00:00"));
+    ASSERT_EQ(runTool({"load", otherFile}).status, 0);
+    const snapshot_t other = scratch::dataDirSnapshot();
+    for (int round = 0; round < 30; ++round) {
+        putBack();
+        const std::string moment = "round " + std::to_string(round);
+        auto first = std::async(std::launch::async, [&] { return runTool({"load", newFile}); });
+        auto second = std::async(std::launch::async, [&] { return runTool({"load", otherFile}); });
+        const toolRun_t a = first.get();
+        const toolRun_t b = second.get();
+        EXPECT_EQ(a.status, 0) << moment << a.err;
+        EXPECT_EQ(b.status, 0) << moment << b.err;
+        // The one that went second made the other's generation its ".old".
+        expectSettledAs({{&newest, &other}, {&other, &newest}}, moment);
+        EXPECT_EQ(runTool({"check"}).status, 0) << moment;
+    }
+}
+
+TEST_F(loadGenerationsTest, aLoadOrRestoreWhileAnotherChangeHoldsTheStoreWaitsThenGivesUp)
+{
+    // Another change of the store in progress: its lock held.
+    const std::string lockPath = scratch::path("vpd_store.lock");
+    const int lock = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const snapshot_t held = scratch::dataDirSnapshot();
+    for (const char* command : {"load", "restore"}) {
+        std::vector<std::string> args = {command, "--wait", "1"};
+        if (std::string(command) == "load")
+            args.insert(args.begin() + 1, newFile);
+        const toolRun_t run = runTool(args);
+        const std::string prefix = std::string("vpdtool: ") + command + ": ";
+        EXPECT_EQ(run.status, 3) << command;
+        EXPECT_EQ(run.err, prefix + "another load or restore is replacing the store in " + scratch::dataDir() +
+                               "; waiting up to 1 seconds for it to end\n" + prefix + "the store in " +
+                               scratch::dataDir() +
+                               " is not replaced: data directory: another process is replacing the store; every "
+                               "table and its \".old\" generation are as they were\n")
+            << command;
+        EXPECT_EQ(scratch::dataDirSnapshot(), held) << command;
+    }
+    const toolRun_t check = runTool({"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("replacement of the store: a load or restore is replacing the store now"),
+              std::string::npos)
+        << check.out;
+    close(lock);
+    std::remove(lockPath.c_str());
+    EXPECT_EQ(runTool({"load", newFile, "--wait", "0"}).status, 0);
 }
 
 TEST_F(loadGenerationsTest, aLoadAskedToStopEndsWithEveryTableAsItWasOrFinishesItsCommit)
@@ -216,7 +490,7 @@ TEST_F(loadGenerationsTest, aLoadIntoADirectoryTheUserCannotWriteLeavesEveryFile
     if (unprivilegedRunImpossible(result))
         GTEST_SKIP() << result;
     EXPECT_EQ(result, "3 vpdtool: load: the store in " + scratch::dataDir() +
-                          " is not replaced: chassis table: Permission denied; every table and its \".old\" "
+                          " is not replaced: data directory: Permission denied; every table and its \".old\" "
                           "generation are as they were\n");
     EXPECT_EQ(scratch::dataDirSnapshot(), before);
 }
@@ -261,7 +535,8 @@ TEST_F(loadGenerationsTest, restoreSwapsTheOldGenerationBackInAndRefusesAMissing
         std::string reason;
     } refused[] = {
         {"missing", bytes_t(), "No such file or directory"},
-        {"stray tail", bytes_t(1508 + 7, 0), "the last 7 bytes are no whole record"},
+        {"stray tail", bytes_t(1508 + 7, 0),
+         "the last 7 bytes are no whole record (restore --verbatim takes it as it stands)"},
     };
     for (const auto& c : refused) {
         putBack();

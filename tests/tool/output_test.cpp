@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "toolFixture.h"
 
@@ -135,3 +137,74 @@ TEST_F(vpdtoolTest, aFailedExportToAFileLeavesThePreviousBackupWhole)
 }
 
 }  // namespace
+
+// Output goes where it is sent: a regular file keeps its mode and owner, a
+// symlink's target is written, a device or a FIFO is written into and never
+// replaced, "-" is standard output and an empty name is a usage error.
+TEST_F(vpdtoolTest, anOutputFileIsWrittenWhereItsNamePoints)
+{
+    loadSample();
+    const std::string dir = outputDir();
+    const std::string file = dir + "/fabric.json";
+    {
+        std::ofstream(file) << "old";
+    }
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(runTool({"export", "-o", file}).status, 0);
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(scratch::fileText(file), sampleText());
+
+    // Through a symlink, relative to its directory: the target is written, the link stays.
+    const std::string link = dir + "/latest.json";
+    ASSERT_EQ(symlink("fabric.json", link.c_str()), 0);
+    {
+        std::ofstream(file) << "old";
+    }
+    ASSERT_EQ(runTool({"export", "-o", link}).status, 0);
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(scratch::fileText(file), sampleText());
+    EXPECT_EQ(scratch::namesIn(dir), (std::vector<std::string>{"fabric.json", "latest.json"}));
+
+    // A FIFO hands the document to its reader; it is no file to replace.
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string read;
+    std::thread reader([&] { read = scratch::fileText(fifo); });
+    const toolRun_t toFifo = runTool({"export", "-o", fifo});
+    reader.join();
+    EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+    EXPECT_EQ(read, sampleText());
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A device node: written into as "> /dev/null" would, and still the device afterwards.
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"export", "-o", "/dev/null"}, {"report", "/dev/null"}}) {
+        const toolRun_t run = runTool(args);
+        EXPECT_EQ(run.status, 0) << args[0] << run.err;
+        ASSERT_EQ(lstat("/dev/null", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << args[0];
+    }
+
+    // "-" is standard output; an empty name names no file.
+    const toolRun_t toStdout = runTool({"export", "-o", "-"});
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_EQ(toStdout.out, sampleText());
+    for (const auto& args : std::vector<std::vector<std::string>>{{"export", "-o", ""}, {"report", ""}}) {
+        const toolRun_t run = runTool(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_NE(run.err.find("an empty name names no file"), std::string::npos) << run.err;
+    }
+}

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -125,7 +126,9 @@ TEST_F(reportBrowserTest, chromiumShowsEveryRecordOfTheSampleFabricAndLogsNothin
     const toolRun_t report = runTool({"report", page});
     ASSERT_EQ(report.status, 0) << report.err;
 
-    const browserRun_t dom = runBrowser(chromium, base + "-dom", {"--dump-dom", "file://" + page});
+    // A file URL names the page by its whole path; the data directory is relative.
+    const std::string url = "file://" + std::filesystem::absolute(page).string();
+    const browserRun_t dom = runBrowser(chromium, base + "-dom", {"--dump-dom", url});
     ASSERT_EQ(dom.status, 0) << dom.err;
     EXPECT_EQ(consoleLines(dom.err), "");
     EXPECT_NE(dom.out.find("<h1>Switch fabric report</h1>"), std::string::npos) << dom.out.substr(0, 2000);
@@ -168,10 +171,11 @@ TEST_F(reportBrowserTest, chromiumShowsEveryRecordOfTheSampleFabricAndLogsNothin
     }
     EXPECT_EQ(records, 38u);
 
-    const std::string screenshot = base + ".png";
+    // Kept beside the scratch directories, which go when the program ends.
+    const std::string screenshot = std::filesystem::absolute("../report-browser.png").lexically_normal().string();
     std::remove(screenshot.c_str());
-    const browserRun_t shot = runBrowser(chromium, base + "-shot",
-                                         {"--window-size=1400,2400", "--screenshot=" + screenshot, "file://" + page});
+    const browserRun_t shot =
+        runBrowser(chromium, base + "-shot", {"--window-size=1400,2400", "--screenshot=" + screenshot, url});
     ASSERT_EQ(shot.status, 0) << shot.err;
     EXPECT_EQ(consoleLines(shot.err), "");
     const std::string png = scratch::fileText(screenshot);

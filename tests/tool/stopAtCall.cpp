@@ -1,6 +1,7 @@
 // Preloaded into vpdtool by the load tests: sends the tool a signal just before
-// its N-th call that changes a file (write, fsync, link, rename, unlink), so that
-// a test can stop a load at every such moment in turn. VPD_STOP_AT_CALL is N,
+// its N-th call that changes a file (write, pwrite, fsync, link, rename, unlink),
+// so that a test can stop a load, a restore or the recovery of an interrupted one
+// at every such moment in turn. VPD_STOP_AT_CALL is N,
 // VPD_STOP_SIGNAL the signal (SIGKILL when not given); without N nothing is sent.
 #include <csignal>
 #include <cstdlib>
@@ -35,6 +36,15 @@ ssize_t write(int fd, const void* bytes, size_t size)
     static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
     beforeCall();
     return real(fd, bytes, size);
+}
+
+// With 64-bit offsets on a 32-bit host, the headers make this pwrite64.
+ssize_t pwrite(int fd, const void* bytes, size_t size, off_t offset)
+{
+    static const auto real =
+        next<ssize_t (*)(int, const void*, size_t, off_t)>(sizeof(off_t) > sizeof(long) ? "pwrite64" : "pwrite");
+    beforeCall();
+    return real(fd, bytes, size, offset);
 }
 
 int fsync(int fd)

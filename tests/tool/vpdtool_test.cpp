@@ -465,7 +465,12 @@ TEST_F(vpdtoolTest, everySubcommandHasHelp)
         EXPECT_EQ(run.status, 0) << name;
         EXPECT_EQ(run.out.find("Usage: vpdtool " + name + " "), run.out.find('\n') + 1) << name << run.out;
         EXPECT_EQ(run.err, "") << name;
+        // Its own exit statuses, not the paragraph of the whole tool.
+        EXPECT_NE(run.out.find("Exit status: 0 "), std::string::npos) << name << run.out;
+        EXPECT_EQ(run.out.find("check: all tables clean"), std::string::npos) << name << run.out;
     }
+    EXPECT_NE(runTool({"load", "--help"}).out.find("128+N"), std::string::npos);
+    EXPECT_NE(runTool({"check", "--help"}).out.find("0 all three tables are clean, 1 a finding"), std::string::npos);
 }
 
 TEST_F(vpdtoolTest, usageErrorsExitTwoAndTouchNothing)
@@ -561,7 +566,7 @@ TEST_F(vpdtoolTest, aStoreThatCannotBeOpenedExitsThreeAndSaysWhichTableAndWhy)
     const toolRun_t noDirectory = runTool({"load", VPD_SAMPLE_FABRIC});
     EXPECT_EQ(noDirectory.status, 3);
     EXPECT_EQ(noDirectory.err, "vpdtool: load: the store in " + scratch::dataDir() +
-                                   " is not replaced: chassis table: No such file or directory; every table and its "
+                                   " is not replaced: data directory: No such file or directory; every table and its "
                                    "\".old\" generation are as they were\n");
 }
 
@@ -764,17 +769,40 @@ TEST_F(vpdtoolTest, aRejectedInventoryNamesTheRecordAndFieldAndLeavesTheStoreAsI
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << "\n" << run.err;
         EXPECT_EQ(scratch::dataDirSnapshot(), before) << c.name;
     }
-    for (const std::string& unreadable : {scratch::dataDir() + "-missing.json", scratch::dataDir()}) {
-        const toolRun_t run = runTool({"load", unreadable});
-        EXPECT_EQ(run.status, 2) << unreadable;
-        EXPECT_EQ(run.err, "vpdtool: load: " + unreadable + ": cannot be read\n");
+    const std::pair<std::string, const char*> unreadable[] = {
+        {scratch::dataDir() + "-missing.json", "No such file or directory"},
+        {scratch::dataDir(), "Is a directory"},
+    };
+    for (const auto& u : unreadable) {
+        const toolRun_t run = runTool({"load", u.first});
+        EXPECT_EQ(run.status, 2) << u.first;
+        EXPECT_EQ(run.err, "vpdtool: load: " + u.first + ": cannot be read: " + u.second + "\n");
     }
     EXPECT_EQ(scratch::dataDirSnapshot(), before);
 }
 
-TEST_F(vpdtoolTest, loadFillsWhatAnInventoryLeavesOut)
+TEST_F(vpdtoolTest, aDocumentNamesAllThreeTablesAndAnEmptyListEmptiesOne)
 {
-    const std::string file = inputFile("short.json", R"({"sma": [{"loc_id": {"frame": 2, "cage": 3, "chip": 1}}]})");
+    loadSample();
+    const snapshot_t before = scratch::dataDirSnapshot();
+    const struct {
+        const char* document;
+        const char* missing;
+    } cases[] = {
+        {"{}", "chassis"},
+        {R"({"sma": [], "chassis": []})", "bpa"},
+        {R"({"chassis": [], "bpa": []})", "sma"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = inputFile("short.json", c.document);
+        const toolRun_t run = runTool({"load", file});
+        EXPECT_EQ(run.status, 2) << c.document;
+        EXPECT_EQ(run.err, "vpdtool: load: " + file + ": " + c.missing +
+                               ": is missing: an inventory names all three tables, [] for an empty one\n");
+        EXPECT_EQ(scratch::dataDirSnapshot(), before) << c.document;
+    }
+    const std::string file = inputFile(
+        "short.json", R"({"chassis": [], "bpa": [], "sma": [{"loc_id": {"frame": 2, "cage": 3, "chip": 1}}]})");
     ASSERT_EQ(runTool({"load", file}).status, 0);
     smaVPD expected;
     expected.setLocid(loc_id_t(0, 0, SMA, 2, 3, 1));
@@ -850,6 +878,43 @@ TEST_F(vpdtoolTest, checkOfATableThatCannotBeReadExitsThree)
         << run.out;
     EXPECT_NE(run.out.find("  cannot be read: No such file or directory\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("whole records: 4 of 2284 bytes"), std::string::npos) << run.out;
+}
+
+TEST_F(vpdtoolTest, aRejectedLongTextIsQuotedShortWithItsLength)
+{
+    const std::string text(100000, 'A');
+    const std::string file = inputFile(
+        "long.json", R"({"chassis": [], "bpa": [], "sma": [{"loc_id": {"frame": 1}, "timestamp": ")" + text + "\"}]}");
+    const toolRun_t run = runTool({"load", file});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vpdtool: load: " + file + ": sma[0].timestamp: the text \"" + text.substr(0, 40) +
+                           "... (100000 bytes)\" has 100000 characters, the field holds at most 28\n");
+}
+
+TEST_F(vpdtoolTest, checkTellsOfAnOldThatIsTheLiveTableAndNamesEveryPathRight)
+{
+    loadSample();
+    loadSample();
+    const std::string bpa = scratch::path(scratch::BPA_FILE);
+    ASSERT_EQ(std::remove((bpa + ".old").c_str()), 0);
+    ASSERT_EQ(link(bpa.c_str(), (bpa + ".old").c_str()), 0);
+    const toolRun_t run = runTool({"check"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("  previous generation: " + bpa +
+                           ".old: the live table itself (a second name of the same file), so there is no previous "
+                           "generation\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("the tables are not clean"), std::string::npos) << run.out;
+
+    const json document = json::parse(runTool({"check", "--json"}).out);
+    for (const json& table : document.at("tables")) {
+        const std::string path = table.at("path");
+        EXPECT_EQ(table.at("old").at("path"), path + ".old");
+        EXPECT_EQ(table.at("old").at("is_live_table"), path == bpa) << path;
+    }
+    EXPECT_EQ(document.at("replacement").at("state"), "none");
+    EXPECT_EQ(document.at("clean"), false);
 }
 
 // ---- The report lines ----------------------------------------------------------------------

@@ -83,4 +83,24 @@ void jsonFlag(CLI::App& command, bool& asJson)
     command.add_flag("--json", asJson, "Print as JSON, every field decoded, instead of the library's text");
 }
 
+const CLI::Validator& outputFileName()
+{
+    static const CLI::Validator check(
+        [](const std::string& name) {
+            return name.empty() ? std::string("an empty name names no file") : std::string();
+        },
+        "");
+    return check;
+}
+
+void waitOption(CLI::App& command, long& seconds)
+{
+    command
+        .add_option("--wait", seconds,
+                    "Wait this long for another load or restore in progress to end, then give up (exit 3); 0 gives "
+                    "up at once")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0L, 86400L));
+}
+
 }  // namespace vpdtool

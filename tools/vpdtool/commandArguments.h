@@ -21,6 +21,11 @@ void mtmsArgument(CLI::App& command, const std::string& name, mtms& value, const
 void adapterArgument(CLI::App& command, uint& value);
 // --json of the queries and check.
 void jsonFlag(CLI::App& command, bool& asJson);
+// The check of an argument that names an output file: "" names none and is a
+// usage error, not standard output, which is "-".
+const CLI::Validator& outputFileName();
+// --wait of load and restore: how long to wait for another one in progress.
+void waitOption(CLI::App& command, long& seconds);
 
 }  // namespace vpdtool
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exitStatus.h"
+#include "exitStatusHelp.h"
 #include "subcommands.h"
 #include "vpdTables.h"
 
@@ -54,6 +55,7 @@ int runCommandLine(int argc, char** argv)
     std::vector<CLI::App*> commands;
     for (const subcommand_t& subcommand : SUBCOMMANDS) {
         CLI::App* command = app.add_subcommand(subcommand.name, subcommand.description);
+        command->footer(exitStatusHelp(subcommand.name));
         subcommand.addArguments(*command, arguments);
         command->allow_extras();
         commands.push_back(command);

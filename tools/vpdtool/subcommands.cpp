@@ -14,10 +14,6 @@ namespace vpdtool {
 
 namespace {
 
-void noArguments(CLI::App&, arguments_t&)
-{
-}
-
 void jsonOnly(CLI::App& c, arguments_t& a)
 {
     jsonFlag(c, a.asJson);
@@ -52,6 +48,23 @@ void networkOnly(CLI::App& c, arguments_t& a)
 {
     numberArgument(c, "network", a.network, "Network number");
     jsonFlag(c, a.asJson);
+}
+
+// The names that NetBox must already hold, for export --format netbox.
+void addNetboxOptions(CLI::App& c, netboxOptions_t& netbox)
+{
+    const auto name = [&c](const char* option, std::string& value, const std::string& what) {
+        c.add_option(option, value, what + " (default: " + value + ")")
+            ->check(CLI::Validator([](std::string& v) { return v.empty() ? "must not be empty" : ""; }, "NAME"));
+    };
+    name("--site", netbox.site, "NetBox: the site of every device");
+    name("--manufacturer", netbox.manufacturer, "NetBox: the manufacturer of every device and inventory item");
+    name("--cec-role", netbox.cecRole, "NetBox: the device role of a CEC");
+    name("--switch-role", netbox.switchRole, "NetBox: the device role of a switch chassis");
+    name("--bpa-role", netbox.bpaRole, "NetBox: the device role of a BPA");
+    c.add_option("--interface-type", netbox.interfaceType,
+                 "NetBox: the type of the SMA and riser interfaces (default: " + netbox.interfaceType + ")")
+        ->check(CLI::IsMember(infinibandInterfaceTypes()));
 }
 
 }  // namespace
@@ -112,35 +125,76 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
          c.add_flag("--verbatim", a.verbatim,
                     "Take repeated locations, location types of another table and texts that the record printers "
                     "cannot show as they stand, as export writes them from tables that hold them");
+         waitOption(c, a.waitSeconds);
      },
-     [](const arguments_t& a) { return loadInventory(a.file, a.verbatim); }},
-    {"export", "Print all three tables as one JSON inventory, the form that load reads",
+     [](const arguments_t& a) { return loadInventory(a.file, a.verbatim, a.waitSeconds); }},
+    {"export",
+     "Print all three tables as one JSON inventory, the form that load reads; or write the fabric as the CSV files "
+     "of NetBox's bulk import",
      [](CLI::App& c, arguments_t& a) {
-         c.add_option("-o,--output", a.file,
-                      "Write the inventory into this file, replaced whole or not at all, instead of printing it");
+         c.add_option("-o,--output", a.output,
+                      "Write the inventory into this file instead of printing it (- standard output): a regular "
+                      "file is replaced whole or not at all, keeping its mode and owner; a symlink's target is "
+                      "written; a device or FIFO is written into")
+             ->check(outputFileName());
+         c.add_option("--format", a.exportFormat,
+                      "json (the default), or netbox: the CSV files of NetBox's bulk import (devices, interfaces, "
+                      "inventory items, cables)")
+             ->check(CLI::IsMember({"json", "netbox"}));
+         c.add_option("directory", a.directory,
+                      "With --format netbox: the directory to write devices.csv, interfaces.csv, "
+                      "inventory-items.csv and cables.csv into, all four or none; made if missing")
+             ->type_name("DIRECTORY");
+         addNetboxOptions(c, a.netbox);
+         c.callback([&a, &c] {
+             if (a.exportFormat == "netbox" && (a.directory.empty() || c.count("--output") != 0))
+                 throw CLI::ValidationError("export", "--format netbox writes into a DIRECTORY and takes no -o");
+             if (a.exportFormat == "json" && !a.directory.empty())
+                 throw CLI::ValidationError("export", "unexpected argument '" + a.directory +
+                                                          "': a DIRECTORY is for --format netbox; an inventory goes "
+                                                          "to -o FILE");
+         });
      },
-     [](const arguments_t& a) { return exportInventory(a.file); }},
+     [](const arguments_t& a) {
+         return a.exportFormat == "netbox" ? exportNetbox(a.directory, a.netbox) : exportInventory(a.output);
+     }},
     {"check",
      "Check the table files: size, whole records, stray tail bytes, location types, locations stored more than "
      "once, texts the printers cannot show, and what an interrupted load left; reads the files only",
      jsonOnly, [](const arguments_t& a) { return checkTables(a.asJson); }},
     {"restore",
      "Put the \".old\" generation back in place of the tables, all or nothing; the tables become the \".old\" "
-     "generation",
-     noArguments, [](const arguments_t&) { return restoreOldGeneration(); }},
+     "generation. A \".old\" table that load would reject is refused",
+     [](CLI::App& c, arguments_t& a) {
+         c.add_flag("--verbatim", a.verbatim,
+                    "Restore repeated locations, location types of another table, texts that the record printers "
+                    "cannot show and tables with a stray tail (left out) as they stand");
+         waitOption(c, a.waitSeconds);
+     },
+     [](const arguments_t& a) { return restoreOldGeneration(a.verbatim, a.waitSeconds); }},
 
     // The cabling.
     {"links",
      "List the fabric's links between SMAs and switch risers as both ends record them, problems first; exit 1 "
      "when any is not confirmed",
      [](CLI::App& c, arguments_t& a) {
-         c.add_flag("--json", a.asJson, "Print as JSON: {\"links\": [...]}, which for a good fabric is a plan");
+         CLI::Option* json =
+             c.add_flag("--json", a.asJson, "Print as JSON: {\"links\": [...]}, which for a good fabric is a plan");
+         c.add_option("--format", a.linksFormat,
+                      "text (the default); json, as --json; or csv, one row a link, which for a good fabric is a "
+                      "plan as a spreadsheet, and with --expect the punch list: one row a problem and what mends it")
+             ->check(CLI::IsMember({"text", "json", "csv"}))
+             ->excludes(json);
+         c.add_flag("--problems", a.problemsOnly,
+                    "List only the links that are not confirmed (one-sided, conflicting, dangling), leaving out the "
+                    "confirmed ones and the neighbours of other types");
          c.add_option("--expect", a.plan,
-                      "Compare the fabric's confirmed links with a cabling plan (JSON) and list the links missing, "
-                      "miswired and extra; exit 1 when the fabric differs")
+                      "Compare the fabric's confirmed links with a cabling plan (JSON, or CSV as --format csv "
+                      "writes it; - for standard input) and list the links missing, miswired and extra; exit 1 "
+                      "when the fabric differs")
              ->type_name("PLAN");
      },
-     [](const arguments_t& a) { return showLinks(a.asJson, a.plan); }},
+     [](const arguments_t& a) { return showLinks(a.asJson ? "json" : a.linksFormat, a.plan, a.problemsOnly); }},
     {"graph",
      "Write the fabric as a Graphviz graph: frames, CECs with their SMAs, BPAs, switch chassis with their risers, "
      "one edge a link",
@@ -151,7 +205,12 @@ const std::vector<subcommand_t> SUBCOMMANDS = {
      [](const arguments_t& a) { return writeGraph(a.format); }},
     {"report", "Write one self-contained HTML page: the cabling problems, the picture and the inventory by frame",
      [](CLI::App& c, arguments_t& a) {
-         c.add_option("file", a.file, "The page to write (replaced whole)")->required()->type_name("FILE.html");
+         c.add_option("file", a.file,
+                      "The page to write: a regular file is replaced whole, keeping its mode and owner; - standard "
+                      "output")
+             ->required()
+             ->check(outputFileName())
+             ->type_name("FILE.html");
          c.add_flag("--no-picture", a.noPicture, "Leave the picture out (a smaller page)");
      },
      [](const arguments_t& a) { return writeReport(a.file, !a.noPicture); }},

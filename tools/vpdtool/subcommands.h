@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "mtms.h"
+#include "netboxCsv.h"
 #include "rtk_const.h"
+#include "vpdTables.h"
 
 namespace vpdtool {
 
@@ -25,9 +27,16 @@ struct arguments_t {
     bool asJson = false;
     bool verbatim = false;
     std::string file;
+    std::string output = "-";                                                  // export -o
+    long waitSeconds = vpdStoreReplacement::DEFAULT_WAIT_MILLISECONDS / 1000;  // load, restore --wait
     std::string plan;
     std::string format = "dot";
     bool noPicture = false;
+    std::string linksFormat = "text";
+    bool problemsOnly = false;
+    std::string exportFormat = "json";
+    std::string directory;
+    netboxOptions_t netbox;
     std::string before = "old";  // diff
     std::string after = "live";
     std::string text;      // find's TEXT, history's SERIAL

@@ -81,12 +81,35 @@ private:
     state* s;
 };
 
+// Where the changes of the whole store stand, as the next replacement finds them.
+// A replacement (and a fresh store's construction) holds the store's lock file,
+// vpdStoreLockPath(), while it works; one that was stopped once its new tables
+// were whole on the disk left its journal, vpdStoreJournalPath(), naming them.
+enum vpdStoreChange_t {
+    VPD_STORE_SETTLED = 0,         // no change in progress and none interrupted
+    VPD_STORE_CHANGING = 1,        // a process holds the lock and is changing the store now
+    VPD_STORE_INTERRUPTED = 2,     // one was stopped before its commit: the next removes what it staged
+    VPD_STORE_HALF_COMMITTED = 3,  // one was stopped while it put its tables in place: the next finishes it
+};
+// Reads only; a change that begins or ends meanwhile may be seen either way.
+VPD_EXPORT vpdStoreChange_t vpdStoreChangeState();
+VPD_EXPORT const char* vpdStoreLockPath();
+VPD_EXPORT const char* vpdStoreJournalPath();
+
 // A new generation of the whole store, written beside the live tables and put in
 // their place at once by commit(). Until commit() no live table and no ".old"
 // copy changes; a replacement destroyed without a commit removes what it wrote.
+// One replacement of the store at a time, across processes: a replacement holds
+// the store's lock from its construction to its destruction, and first finishes
+// or undoes a replacement that was interrupted (recovery() says which).
 class VPD_EXPORT vpdStoreReplacement {
 public:
+    // How long a replacement waits for another one in progress to end.
+    static constexpr long DEFAULT_WAIT_MILLISECONDS = 10000;
     vpdStoreReplacement();
+    // Waits up to waitMilliseconds; when the other one has not ended by then, the
+    // replacement fails (error() says so) and changes nothing.
+    explicit vpdStoreReplacement(long waitMilliseconds);
     ~vpdStoreReplacement();
     vpdStoreReplacement(const vpdStoreReplacement&) = delete;
     vpdStoreReplacement& operator=(const vpdStoreReplacement&) = delete;
@@ -98,8 +121,13 @@ public:
     // each live table its ".old" generation and the new one the live table by renames,
     // so that a live name never goes missing and never names part of a table. False,
     // with error(), when it failed; before the first rename, nothing has changed.
+    // A commit that fails among its renames leaves its journal: the next
+    // replacement, or a fresh store, puts the remaining tables in place.
     bool commit();
     const char* error() const;
+    // What the replacement did first of an interrupted one: "" when there was none,
+    // else a sentence that says it was finished or undone.
+    const char* recovery() const;
 
 private:
     struct state;

@@ -2,74 +2,28 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "retried.h"
+#include "fileCalls.h"
+#include "storeChange.h"
 #include "tableList.h"
 #include "tableStream.h"
 #include "vpdTables.h"
+
+using namespace fileCalls;
 
 namespace {
 
 // Records are gathered into writes of this size.
 const std::size_t WRITE_BUFFER = std::size_t{128} * 1024;
 
-// Writes every byte, again after an interrupted or short write; false with errno
-// at the first write that fails.
-bool writeAll(int fd, const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = retried([&] { return ::write(fd, bytes, size); });
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-int openRetried(const char* path, int flags, mode_t mode = 0)
-{
-    return retried([&] { return ::open(path, flags, mode); });
-}
-
-int renameRetried(const char* from, const char* to)
-{
-    return retried([&] { return ::rename(from, to); });
-}
-
-bool syncFile(int fd)
-{
-    return retried([&] { return ::fsync(fd); }) == 0;
-}
-
-// A rename or a new name in the directory reaches the disk with the directory.
-bool syncDirectory(const char* dir)
-{
-    const int fd = openRetried(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = syncFile(fd);
-    const int reason = errno;
-    ::close(fd);
-    errno = reason;
-    return synced;
-}
-
-// Removes a file that may be there; false with errno when it is there and stays.
-bool removeIfThere(const char* path)
-{
-    return ::unlink(path) == 0 || errno == ENOENT;
-}
-
 // One table of the new generation on its way to the live name.
 struct stagedTable {
     const vpdTableInfo_t* table = nullptr;
     int fd = -1;
+    std::int64_t written = 0;   // bytes of the new file written so far
     std::vector<char> pending;  // records not yet written to the new file
     bool newMade = false;       // the ".new" file is ours and still there
     bool oldNewMade = false;    // the ".old.new" link is ours and still there
@@ -77,25 +31,31 @@ struct stagedTable {
 
     bool flush()
     {
-        const bool written = writeAll(fd, pending.data(), pending.size());
+        const bool done = writeAll(fd, written, pending.data(), pending.size());
+        written += static_cast<std::int64_t>(pending.size());
         pending.clear();
-        return written;
+        return done;
     }
 };
 
 }  // namespace
 
 struct vpdStoreReplacement::state {
+    explicit state(long waitMilliseconds) : lock(waitMilliseconds) {}
+
+    storeChangeLock lock;
     stagedTable staged[3];
     std::string error;
+    std::string recovery;
     bool failed = false;
     bool committed = false;
+    bool journaled = false;  // past the commit point: what is staged belongs to the journal
 
     // Keeps the first failure only: what went wrong first is the reason.
-    bool fail(const char* what, int reason)
+    bool fail(const char* what, int reason, const char* text = nullptr)
     {
         if (!failed)
-            error = std::string(what) + ": " + std::strerror(reason);
+            error = std::string(what) + ": " + (text != nullptr ? text : std::strerror(reason));
         failed = true;
         return false;
     }
@@ -136,7 +96,7 @@ struct vpdStoreReplacement::state {
     {
         if (!removeIfThere(t.table->oldNewPath))
             return fail(t, errno);
-        if (::link(t.table->path, t.table->oldNewPath) == 0) {
+        if (linkFile(t.table->path, t.table->oldNewPath)) {
             t.oldNewMade = true;
             t.hadLive = true;
             return true;
@@ -151,11 +111,11 @@ struct vpdStoreReplacement::state {
     bool putInPlace(stagedTable& t)
     {
         if (t.hadLive) {
-            if (renameRetried(t.table->oldNewPath, t.table->oldPath) != 0)
+            if (!renameFile(t.table->oldNewPath, t.table->oldPath))
                 return fail(t, errno);
             t.oldNewMade = false;
         }
-        if (renameRetried(t.table->newPath, t.table->path) != 0)
+        if (!renameFile(t.table->newPath, t.table->path))
             return fail(t, errno);
         t.newMade = false;
         return true;
@@ -171,8 +131,11 @@ struct vpdStoreReplacement::state {
         for (stagedTable& t : staged)
             if (!linkLiveTable(t))
                 return false;
+        if (!journal())
+            return false;
         // Nothing has changed up to here; from here on each table changes whole, once
-        // the operations of other processes in flight on it have ended.
+        // the operations of other processes in flight on it have ended. A stop
+        // from here on is finished by whoever takes the lock next.
         for (stagedTable& t : staged) {
             const int held = holdTableForMove(t.table->path);
             const bool placed = putInPlace(t);
@@ -181,16 +144,65 @@ struct vpdStoreReplacement::state {
             if (!placed)
                 return false;
         }
-        if (!syncDirectory(vpdDataDir()))
+        if (!syncDirectory(vpdDataDir()) || !removeJournal())
             return fail("data directory", errno);
+        journaled = false;
+        return true;
+    }
+
+    // The commit point: every new table is whole on the disk and every live one has
+    // its second name; the journal names the new tables, so that a replacement
+    // stopped among its renames can be finished.
+    bool journal()
+    {
+        journalEntry_t entries[3];
+        for (int i = 0; i < 3; ++i) {
+            struct stat st;
+            if (::lstat(staged[i].table->newPath, &st) != 0)
+                return fail(staged[i], errno);
+            entries[i].inode = static_cast<unsigned long long>(st.st_ino);
+            entries[i].size = static_cast<unsigned long long>(st.st_size);
+            entries[i].hadLive = staged[i].hadLive;
+        }
+        if (!writeJournal(entries)) {
+            const int reason = errno;
+            removeJournal();
+            return fail("journal", reason);
+        }
+        journaled = true;
+        return true;
+    }
+
+    // Takes the store's lock and settles what an interrupted replacement left.
+    bool begin()
+    {
+        if (!lock.held()) {
+            if (lock.error() == EWOULDBLOCK)
+                return fail("data directory", EWOULDBLOCK, "another process is replacing the store");
+            return fail("data directory", lock.error());
+        }
+        bool unsettled = false;
+        recovery = recoverInterruptedChange(unsettled);
+        if (unsettled) {
+            failed = true;
+            error = "interrupted replacement: " + recovery;
+            recovery.clear();
+            return false;
+        }
         return true;
     }
 };
 
-vpdStoreReplacement::vpdStoreReplacement() : s(new state)
+vpdStoreReplacement::vpdStoreReplacement() : vpdStoreReplacement(DEFAULT_WAIT_MILLISECONDS)
+{
+}
+
+vpdStoreReplacement::vpdStoreReplacement(long waitMilliseconds) : s(new state(waitMilliseconds))
 {
     for (int i = 0; i < 3; ++i)
         s->staged[i].table = &vpdTables[i];
+    if (!s->begin())
+        return;
     for (stagedTable& t : s->staged)
         if (!s->create(t))
             break;
@@ -201,10 +213,13 @@ vpdStoreReplacement::~vpdStoreReplacement()
     for (stagedTable& t : s->staged) {
         if (t.fd >= 0)
             ::close(t.fd);
+        // A journaled replacement that failed among its renames is finished by the next.
+        if (s->journaled)
+            continue;
         if (t.newMade)
-            ::unlink(t.table->newPath);
+            removeIfThere(t.table->newPath);
         if (t.oldNewMade)
-            ::unlink(t.table->oldNewPath);
+            removeIfThere(t.table->oldNewPath);
     }
     delete s;
 }
@@ -235,10 +250,17 @@ bool vpdStoreReplacement::commit()
     if (s->committed)
         return s->fail("replacement", EALREADY);
     s->committed = s->commit();
+    if (!s->committed && s->journaled)
+        s->error += "; the next replacement of the store puts the remaining tables in place";
     return s->committed;
 }
 
 const char* vpdStoreReplacement::error() const
 {
     return s->error.c_str();
+}
+
+const char* vpdStoreReplacement::recovery() const
+{
+    return s->recovery.c_str();
 }

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "fileCalls.h"
 #include "retried.h"
 #include "tableSystem.h"
 
@@ -21,14 +22,14 @@ int openFile(const char* path, int flags, mode_t mode)
 
 }  // namespace
 
-const tableSystem_t systemCalls = {openFile, ::pread, ::pwrite, std::rename, 5000};
+const tableSystem_t systemCalls = {openFile, ::pread, ::pwrite, std::rename, 5000, ::fsync, ::link, ::unlink};
 tableSystem_t tableSystem = systemCalls;
 
 namespace {
 
 int openRetried(const char* path, int flags)
 {
-    return retried([&] { return tableSystem.open(path, flags | O_CLOEXEC, 0666); });
+    return fileCalls::openRetried(path, flags, 0666);
 }
 
 long long microsecondsNow()
@@ -305,21 +306,9 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
         failure = true;
         return false;
     }
-    const char* bytes = static_cast<const char*>(record);
-    std::size_t done = 0;
-    bool whole = true;
-    while (done < size) {
-        const ssize_t put = retried([&] {
-            return tableSystem.pwrite(fd, bytes + done, size - done,
-                                      static_cast<off_t>(pos + static_cast<std::int64_t>(done)));
-        });
-        if (put <= 0) {
-            failure = true;
-            whole = false;
-            break;
-        }
-        done += static_cast<std::size_t>(put);
-    }
+    const bool whole = fileCalls::writeAll(fd, pos, record, size);
+    if (!whole)
+        failure = true;
     if (writable && counted)
         changes.endChange();
     return whole;
@@ -351,7 +340,7 @@ bool moveTableAside(const char* path, const char* oldPath)
         return stat(path, &st) != 0 && errno == ENOENT;
     }
     // A reader or writer that has the table open keeps it under the ".old" name.
-    const bool moved = retried([&] { return tableSystem.rename(path, oldPath); }) == 0;
+    const bool moved = fileCalls::renameFile(path, oldPath);
     ::close(table);  // releases the lock
     return moved;
 }

@@ -1,6 +1,8 @@
-// The system calls through which the store reaches its table files, and how long an
-// operation waits for the lock of another process. The library never changes them;
-// tests put calls of their own in to fail the n-th one, and shorten the wait.
+// The system calls through which the store reaches its table files and a
+// replacement of the store stages, journals and puts its tables in place, and how
+// long an operation waits for the lock of another process. The library never
+// changes them; tests put calls of their own in to fail the n-th one, and shorten
+// the wait.
 #ifndef TABLESYSTEM_H
 #define TABLESYSTEM_H
 
@@ -14,6 +16,9 @@ struct tableSystem_t {
     // An operation that finds its table locked by another process tries again until
     // this much time has passed, then goes on without the lock.
     long lockWaitMilliseconds;
+    int (*fsync)(int fd);
+    int (*link)(const char* from, const char* to);
+    int (*unlink)(const char* path);
 };
 
 // The calls of the C library, and a wait of 5 seconds. Not exported: only the

@@ -7,6 +7,7 @@
 
 #include "cecKeys.h"
 #include "recordText.h"
+#include "storeChange.h"
 #include "tableList.h"
 #include "tableScan.h"
 #include "tableStream.h"
@@ -141,6 +142,7 @@ const vpdDB::storeTable vpdDB::storeTable::tables[3] = {
 
 vpdDB::vpdDB() : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(new tableStream)
 {
+    const freshStoreChange change;  // no replacement of the store meanwhile, none left half done
     gethostname(vpd_hostname, sizeof vpd_hostname);
     vpd_hostname[sizeof vpd_hostname - 1] = '\0';  // a cut host name need not end in NUL
     // Every table is moved aside before the first is opened; a table that stays

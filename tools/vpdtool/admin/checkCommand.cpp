@@ -33,6 +33,7 @@ bool liveIsItsOld(const vpdTableInfo_t& table)
 struct tableCheck_t {
     tableFindings_t live;
     tableFindings_t old;
+    bool oldIsLive;  // ".old" is a second name of the live table: there is no previous generation
 };
 
 // What an interrupted load left: the files it staged, and the tables that it had
@@ -43,13 +44,14 @@ struct storeCheck_t {
     std::vector<std::string> newTables;       // put in place by the load
     std::vector<std::string> previousTables;  // as before it, with the load's new table beside them
     std::vector<partFinding_t> parts;         // parts of the live tables that cannot be right
+    vpdStoreChange_t change;
 
     bool mixed() const { return !newTables.empty() && !previousTables.empty(); }
     bool clean() const
     {
-        bool all = leftovers.empty() && parts.empty();
+        bool all = leftovers.empty() && parts.empty() && change == VPD_STORE_SETTLED;
         for (const tableCheck_t& t : tables)
-            all = all && t.live.clean();
+            all = all && t.live.clean() && !t.oldIsLive;
         return all;
     }
     bool readable() const
@@ -61,14 +63,42 @@ struct storeCheck_t {
     }
 };
 
+// What the next load or restore finds of a replacement: its name in the JSON, and in words.
+struct changeWords_t {
+    const char* name;
+    const char* text;
+};
+
+changeWords_t wordsOf(vpdStoreChange_t change)
+{
+    switch (change) {
+    case VPD_STORE_SETTLED:
+        break;
+    case VPD_STORE_CHANGING:
+        return {"in_progress", "a load or restore is replacing the store now; check again once it has ended"};
+    case VPD_STORE_INTERRUPTED:
+        return {"interrupted", "a replacement of the store was interrupted before its commit; the next load or "
+                               "restore removes what it staged, and changes no table of it"};
+    case VPD_STORE_HALF_COMMITTED:
+        return {"half_committed", "a replacement of the store was interrupted while it put its tables in place; the "
+                                  "next load or restore puts the remaining ones in place"};
+    }
+    return {"none", "none"};
+}
+
 storeCheck_t checkStore()
 {
     storeCheck_t store;
+    store.change = vpdStoreChangeState();
+    for (const char* file : {vpdStoreLockPath(), vpdStoreJournalPath()})
+        if (exists(file))
+            store.leftovers.emplace_back(file);
     for (const vpdTableInfo_t& table : vpdAllTables()) {
         store.tables.emplace_back();
         tableCheck_t& t = store.tables.back();
         t.live = readTable(table, false, [](json&&) {});
         t.old = readTable(table, true, [](json&&) {});
+        t.oldIsLive = liveIsItsOld(table);
         const bool staged = exists(table.newPath);
         const bool linked = exists(table.oldNewPath);
         for (const char* leftover : {table.newPath, table.oldNewPath})
@@ -108,9 +138,11 @@ void printTable(const tableCheck_t& t)
                   << "  texts the record printers cannot show: " << noneIfEmpty(joined(f.unprintable, "; ")) << "\n";
     }
     if (f.readable)
-        std::cout << "  " << (f.clean() ? "clean" : "NOT clean") << "\n";
+        std::cout << "  " << (f.clean() && !t.oldIsLive ? "clean" : "NOT clean") << "\n";
     std::cout << "  previous generation: " << f.table->oldPath << ": ";
-    if (t.old.readable)
+    if (t.oldIsLive)
+        std::cout << "the live table itself (a second name of the same file), so there is no previous generation\n";
+    else if (t.old.readable)
         std::cout << t.old.records << " whole records" << (t.old.strayBytes != 0 ? " and a stray tail" : "") << "\n";
     else
         std::cout << t.old.error << "\n";
@@ -124,6 +156,7 @@ void printText(const storeCheck_t& store)
     for (const partFinding_t& p : store.parts)
         std::cout << "  " << partFindingText(p) << "\n";
     std::cout << "left by an interrupted load: " << noneIfEmpty(joined(store.leftovers, "; ")) << "\n";
+    std::cout << "replacement of the store: " << wordsOf(store.change).text << "\n";
     if (store.mixed())
         std::cout << "the tables are of two generations: a load was stopped while it put the new tables in place; "
                      "new: "
@@ -132,10 +165,10 @@ void printText(const storeCheck_t& store)
     std::cout << (store.clean() ? "all three tables are clean" : "the tables are not clean") << std::endl;
 }
 
-json findingsJson(const tableFindings_t& f)
+json findingsJson(const tableFindings_t& f, const char* path)
 {
     json out;
-    out["path"] = f.table->path;
+    out["path"] = path;
     out["readable"] = f.readable;
     if (!f.readable) {
         out["error"] = f.error;
@@ -153,7 +186,7 @@ json tableJson(const tableCheck_t& t)
     const tableFindings_t& f = t.live;
     json out;
     out["kind"] = f.table->kind;
-    const json file = findingsJson(f);
+    const json file = findingsJson(f, f.table->path);
     for (auto it = file.begin(); it != file.end(); ++it)
         out[it.key()] = *it;
     if (f.readable) {
@@ -169,9 +202,10 @@ json tableJson(const tableCheck_t& t)
             out["repeated_locations"].push_back(location);
         }
         out["unprintable_texts"] = f.unprintable;
-        out["clean"] = f.clean();
+        out["clean"] = f.clean() && !t.oldIsLive;
     }
-    out["old"] = findingsJson(t.old);
+    out["old"] = findingsJson(t.old, f.table->oldPath);
+    out["old"]["is_live_table"] = t.oldIsLive;
     return out;
 }
 
@@ -189,6 +223,11 @@ void printJson(const storeCheck_t& store)
         document["mixed_generations"] = {{"new", store.newTables}, {"previous", store.previousTables}};
     else
         document["mixed_generations"] = nullptr;
+    document["replacement"] = {
+        {"state", wordsOf(store.change).name},
+        {"lock_path", vpdStoreLockPath()},
+        {"journal_path", vpdStoreJournalPath()},
+    };
     document["clean"] = store.clean();
     std::cout << document.dump(2) << std::endl;
 }

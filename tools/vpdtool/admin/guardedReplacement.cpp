@@ -78,28 +78,45 @@ bool interrupted()
     return deferredSignals::pending() != 0;
 }
 
-int replaceStore(const std::string& command, const fillStore_t& fill)
+int replaceStore(const std::string& command, long waitSeconds, const fillStore_t& fill,
+                 const std::function<void()>& done)
 {
+    const std::string prefix = "vpdtool: " + command + ": ";
+    deferredSignals::holdFromNowOn();
+    if (vpdStoreChangeState() == VPD_STORE_CHANGING)
+        std::cerr << prefix << "another load or restore is replacing the store in " << vpdDataDir()
+                  << "; waiting up to " << waitSeconds << " seconds for it to end" << std::endl;
     {
-        deferredSignals held;
+        vpdStoreReplacement replacement(waitSeconds * 1000);
+        if (*replacement.recovery() != '\0')
+            std::cerr << prefix << replacement.recovery() << std::endl;
         const generationMarks_t before = marksOfStore();
-        vpdStoreReplacement replacement;
         std::string problem;
-        const bool filled = fill(replacement, problem);
+        bool unfit = false;
+        const bool filled = fill(replacement, problem, unfit);
         // A signal during the commit lets it finish: the store is then replaced whole.
-        if (filled && !interrupted() && replacement.commit())
+        if (filled && !interrupted() && replacement.commit()) {
+            done();
+            if (interrupted())
+                std::cerr << prefix << "a signal (" << strsignal(deferredSignals::pending())
+                          << ") came while the store was replaced; the replacement was finished first" << std::endl;
             return DELIVERED;
+        }
+        if (unfit) {
+            std::cerr << prefix << problem << std::endl;
+            return NO_STORE;
+        }
         if (problem.empty())
             problem = replacement.error();
         const bool givenUp = interrupted() && (filled || problem.empty());
         if (!givenUp) {
-            std::cerr << "vpdtool: " << command << ": the store in " << vpdDataDir() << " is not replaced: " << problem
-                      << "; " << changesSince(before) << std::endl;
+            std::cerr << prefix << "the store in " << vpdDataDir() << " is not replaced: " << problem << "; "
+                      << changesSince(before) << std::endl;
             return NO_STORE;
         }
     }
     // The replacement is gone, and with it every file that it staged.
-    std::cerr << "vpdtool: " << command << ": interrupted by a signal (" << strsignal(deferredSignals::pending())
+    std::cerr << prefix << "interrupted by a signal (" << strsignal(deferredSignals::pending())
               << ") before the store was replaced; every table and its \".old\" generation are as they were"
               << std::endl;
     deferredSignals::endBySignal();

@@ -13,19 +13,26 @@
 namespace vpdtool {
 
 // Appends every record of the new generation; false when an append failed (the
-// replacement's error() says why), when the records cannot be had (problem says
-// why) or when interrupted() turned true on the way.
-typedef std::function<bool(vpdStoreReplacement&, std::string& problem)> fillStore_t;
+// replacement's error() says why), when the records cannot be had or are unfit
+// (problem says why; unfit is set for records that the command refuses) or when
+// interrupted() turned true on the way.
+typedef std::function<bool(vpdStoreReplacement&, std::string& problem, bool& unfit)> fillStore_t;
 
 // True once a signal asked the tool to stop: fill gives up at the next record.
 bool interrupted();
 
-// Fills and commits a replacement of the store. DELIVERED once the new tables are
+// Fills and commits a replacement of the store, once no other replacement is in
+// progress (waiting up to waitSeconds for one, and saying so) and an interrupted
+// one is finished or undone (saying which). DELIVERED once the new tables are
 // the live ones; NO_STORE, with a message that names the table, the reason and
 // which tables changed (none, unless the commit itself failed half way), when
-// not. A signal before the commit removes what was staged and ends the tool by
-// that signal. command names the subcommand in the messages.
-int replaceStore(const std::string& command, const fillStore_t& fill);
+// not; NO_STORE too, with problem as the whole message, when fill found the
+// records unfit. A signal before the commit removes what was staged and ends the
+// tool by that signal: the caller holds a deferredSignals for command, which
+// holds signals back from here on. command names the subcommand in the messages; done, called
+// once the new tables are in place, prints what was put there.
+int replaceStore(const std::string& command, long waitSeconds, const fillStore_t& fill,
+                 const std::function<void()>& done);
 
 }  // namespace vpdtool
 

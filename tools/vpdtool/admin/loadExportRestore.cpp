@@ -9,21 +9,13 @@
 #include "guardedReplacement.h"
 #include "inventoryJson.h"
 #include "output/atomicFile.h"
+#include "output/deferredSignals.h"
 #include "tableFindings.h"
 #include "wholeFile.h"
 
 namespace vpdtool {
 
 namespace {
-
-bool readDocument(const std::string& file, std::string& document)
-{
-    if (file == "-") {
-        document.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
-    }
-    return readWholeFile(file, document);
-}
 
 template <typename Record>
 bool appendAll(vpdStoreReplacement& replacement, table_t table, const std::vector<Record>& records)
@@ -32,6 +24,29 @@ bool appendAll(vpdStoreReplacement& replacement, table_t table, const std::vecto
         if (interrupted() || !replacement.append(*vpdTableOf(table), &record))
             return false;
     return true;
+}
+
+// Why restore refuses a ".old" table: what load refuses in a document (a location
+// type of another table, a location twice, a text outside printable ASCII) and a
+// stray tail, which would be dropped; "" when it is fit, or when verbatim takes
+// it as it stands.
+std::string restoreRefusal(const tableFindings_t& findings, bool verbatim)
+{
+    if (verbatim)
+        return "";
+    std::string text;
+    if (findings.strayBytes != 0)
+        text = "the last " + std::to_string(findings.strayBytes) + " bytes are no whole record";
+    else if (!findings.wrongTypes.empty())
+        text = "records whose location type is not " + deviceTypeName(static_cast<unsigned int>(findings.table->type)) +
+               ": " + findings.wrongTypesText();
+    else if (!findings.repeated.empty())
+        text = "locations stored more than once: " + findings.repeatedText();
+    else if (!findings.unprintable.empty())
+        text = findings.unprintable.front() + ": a text that the record printers cannot show";
+    else
+        return "";
+    return text + " (restore --verbatim takes it as it stands)";
 }
 
 // The findings of a table as export warns of them, one line each; none for a clean table.
@@ -53,11 +68,13 @@ void warnOf(const tableFindings_t& findings)
 
 }  // namespace
 
-int loadInventory(const std::string& file, bool verbatim)
+int loadInventory(const std::string& file, bool verbatim, long waitSeconds)
 {
+    const deferredSignals signals("load");
     std::string document;
-    if (!readDocument(file, document)) {
-        std::cerr << "vpdtool: load: " << file << ": cannot be read" << std::endl;
+    const std::string unread = readWholeFile(file, document);
+    if (!unread.empty()) {
+        std::cerr << "vpdtool: load: " << file << ": cannot be read: " << unread << std::endl;
         return INPUT_REJECTED;
     }
     // Every record is checked before anything is written: a bad file leaves the
@@ -70,15 +87,15 @@ int loadInventory(const std::string& file, bool verbatim)
                   << std::endl;
         return INPUT_REJECTED;
     }
-    const int status = replaceStore("load", [&](vpdStoreReplacement& replacement, std::string&) {
+    std::string().swap(document);
+    const auto fill = [&](vpdStoreReplacement& replacement, std::string&, bool&) {
         return appendAll(replacement, CHASSIS_TABLE, inventory.chassis) &&
                appendAll(replacement, BPA_TABLE, inventory.bpa) && appendAll(replacement, SMA_TABLE, inventory.sma);
+    };
+    return replaceStore("load", waitSeconds, fill, [&] {
+        std::cout << "loaded " << inventory.chassis.size() << " switch chassis, " << inventory.bpa.size() << " BPA and "
+                  << inventory.sma.size() << " SMA records into " << vpdDataDir() << std::endl;
     });
-    if (status != DELIVERED)
-        return status;
-    std::cout << "loaded " << inventory.chassis.size() << " switch chassis, " << inventory.bpa.size() << " BPA and "
-              << inventory.sma.size() << " SMA records into " << vpdDataDir() << std::endl;
-    return DELIVERED;
 }
 
 namespace {
@@ -92,7 +109,7 @@ public:
 
     // False when a table cannot be read (said on standard error). Writing stops
     // at the first part that write does not take.
-    bool writeTables(bool& clean)
+    bool writeTables(bool& clean, bool& loadable)
     {
         text = "{";
         const char* separator = "";
@@ -104,8 +121,7 @@ public:
                 // A record's own lines, each indented by the two levels it stands at.
                 text += empty ? "\n    " : ",\n    ";
                 empty = false;
-                const std::string lines = record.dump(2);
-                for (const char c : lines)
+                for (const char c : record.dump(2))
                     if (c == '\n')
                         text += "\n    ";
                     else
@@ -122,6 +138,9 @@ public:
             text += empty ? "]" : "\n  ]";
             warnOf(findings);
             clean = clean && findings.clean();
+            // A stray tail is left out of the document, which load then takes as it stands.
+            loadable =
+                loadable && findings.wrongTypes.empty() && findings.repeated.empty() && findings.unprintable.empty();
         }
         text += "\n}\n";
         failed = failed || !write(text);
@@ -149,55 +168,56 @@ int exportInventory(const std::string& outputFile)
             return NO_STORE;
         }
     }
-    bool clean = true;
     bool readable = true;
-    const auto produce = [&](const partWriter_t& write) {
-        inventoryStream stream(write);
-        readable = stream.writeTables(clean);
-        return readable && !stream.writeFailed();
-    };
-    if (outputFile.empty()) {
-        produce([](const std::string& part) { return static_cast<bool>(std::cout << part << std::flush); });
-    } else {
-        std::string error;
-        if (!replaceFileByParts(outputFile, produce, error) && readable) {
-            std::cerr << "vpdtool: export: " << error << std::endl;
-            return OUTPUT_FAILED;
-        }
-    }
+    bool clean = true;
+    bool loadable = true;
+    std::string error;
+    const bool written = writeOutputByParts(
+        outputFile,
+        [&](const partWriter_t& write) {
+            inventoryStream stream(write);
+            readable = stream.writeTables(clean, loadable);
+            return readable && !stream.writeFailed();
+        },
+        error);
     if (!readable)
         return NO_STORE;
-    if (!clean)
+    if (!loadable)
         std::cerr << "vpdtool: export: the inventory holds what load rejects; it loads back as it stands with "
                      "'vpdtool load --verbatim'"
                   << std::endl;
+    if (!written) {
+        std::cerr << "vpdtool: export: " << error << std::endl;
+        return OUTPUT_FAILED;
+    }
     return clean ? DELIVERED : PROBLEMS_FOUND;
 }
 
-int restoreOldGeneration()
+int restoreOldGeneration(bool verbatim, long waitSeconds)
 {
-    // Every ".old" table is read whole before anything is staged: a missing or
-    // damaged one would leave a table of the store without its previous generation.
-    for (const vpdTableInfo_t& table : vpdAllTables()) {
-        const tableFindings_t findings = readTable(table, true, [](json&&) {});
-        std::string damage = findings.error;
-        if (findings.readable && findings.strayBytes != 0)
-            damage = "the last " + std::to_string(findings.strayBytes) + " bytes are no whole record";
-        if (!damage.empty()) {
-            std::cerr << "vpdtool: restore: " << table.oldPath << ": " << damage
-                      << "; nothing is restored, every table is as it was" << std::endl;
-            return NO_STORE;
-        }
-    }
+    const deferredSignals signals("restore");
     std::vector<std::uint64_t> restored(vpdTableCount());
-    const int status = replaceStore("restore", [&](vpdStoreReplacement& replacement, std::string& problem) {
+    const auto fill = [&](vpdStoreReplacement& replacement, std::string& problem, bool& unfit) {
+        // Every ".old" table is read whole before anything is staged: a missing or
+        // damaged one would leave a table of the store without its previous
+        // generation, and one that load would reject is refused as load refuses it.
+        for (const vpdTableInfo_t& table : vpdAllTables()) {
+            const tableFindings_t findings = readTable(table, true, [](json&&) {});
+            const std::string refusal = findings.readable ? restoreRefusal(findings, verbatim) : findings.error;
+            if (!refusal.empty()) {
+                problem =
+                    std::string(table.oldPath) + ": " + refusal + "; nothing is restored, every table is as it was";
+                unfit = true;
+                return false;
+            }
+        }
         for (std::size_t i = 0; i < vpdTableCount(); ++i) {
             vpdTableReader old(vpdTableAt(i), true);
             while (const void* record = old.next())
                 if (interrupted() || !replacement.append(vpdTableAt(i), record))
                     return false;
             // The file may have changed since it was read whole above.
-            if (!old.isOpen() || old.readFailed() || old.strayBytes() != 0) {
+            if (!old.isOpen() || old.readFailed() || (old.strayBytes() != 0 && !verbatim)) {
                 problem = std::string(vpdTableAt(i).oldPath) + ": " +
                           (*old.error() != '\0' ? old.error() : "changed while it was read");
                 return false;
@@ -205,13 +225,12 @@ int restoreOldGeneration()
             restored[i] = old.records();
         }
         return true;
+    };
+    return replaceStore("restore", waitSeconds, fill, [&] {
+        std::cout << "restored " << restored[0] << " switch chassis, " << restored[1] << " BPA and " << restored[2]
+                  << " SMA records from the \".old\" generation in " << vpdDataDir()
+                  << "; the tables they replace are the \".old\" generation now" << std::endl;
     });
-    if (status != DELIVERED)
-        return status;
-    std::cout << "restored " << restored[0] << " switch chassis, " << restored[1] << " BPA and " << restored[2]
-              << " SMA records from the \".old\" generation in " << vpdDataDir()
-              << "; the tables they replace are the \".old\" generation now" << std::endl;
-    return DELIVERED;
 }
 
 }  // namespace vpdtool

@@ -15,8 +15,10 @@
 #include "fabricTables.h"
 #include "graphvizSvg.h"
 #include "linkPlan.h"
+#include "linksCsv.h"
 #include "linksJson.h"
 #include "output/atomicFile.h"
+#include "punchList.h"
 #include "wholeFile.h"
 
 namespace vpdtool {
@@ -33,24 +35,28 @@ bool readTables(const char* command, fabric_t& fabric)
     return failures.empty();
 }
 
-int comparePlanCommand(const std::vector<link_t>& links, const std::string& planFile, bool asJson)
+int comparePlanCommand(const fabric_t& fabric, const std::vector<link_t>& links, const std::string& planFile,
+                       const std::string& format)
 {
     std::string document;
-    if (!readWholeFile(planFile, document)) {
-        std::cerr << "vpdtool: links: " << planFile << ": cannot be read" << std::endl;
+    const std::string unread = readWholeFile(planFile, document);
+    if (!unread.empty()) {
+        std::cerr << "vpdtool: links: " << planFile << ": cannot be read: " << unread << std::endl;
         return INPUT_REJECTED;
     }
     std::vector<planLink_t> plan;
     try {
-        plan = planFromJson(document);
+        plan = planFromDocument(document);
     } catch (const inputError& e) {
         std::cerr << "vpdtool: links: " << planFile << ": " << (e.where().empty() ? "" : e.where() + ": ") << e.what()
                   << std::endl;
         return INPUT_REJECTED;
     }
     const planComparison_t comparison = comparePlan(plan, links);
-    if (asJson) {
+    if (format == "json") {
         std::cout << planComparisonToJson(comparison).dump(2) << std::endl;
+    } else if (format == "csv") {
+        std::cout << punchListToCsv(punchList(comparison, fabric.sma, fabric.chassis)) << std::flush;
     } else {
         for (const planFinding_t& f : comparison.findings)
             std::cout << planFindingLine(f) << "\n";
@@ -61,19 +67,28 @@ int comparePlanCommand(const std::vector<link_t>& links, const std::string& plan
 
 }  // namespace
 
-int showLinks(bool asJson, const std::string& planFile)
+int showLinks(const std::string& format, const std::string& planFile, bool problemsOnly)
 {
     fabric_t fabric;
     if (!readTables("links", fabric))
         return NO_STORE;
     const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
     if (!planFile.empty())
-        return comparePlanCommand(links, planFile, asJson);
+        return comparePlanCommand(fabric, links, planFile, format);
     const linkCounts_t counts = countLinks(links);
-    if (asJson)
-        std::cout << linksToJson(links).dump(2) << std::endl;
+    // The links are listed problems first: the problems are the listing's head.
+    const std::vector<link_t> listed =
+        problemsOnly ? std::vector<link_t>(links.begin(),
+                                           links.begin() + static_cast<std::ptrdiff_t>(counts.of[LINK_ONE_SIDED] +
+                                                                                       counts.of[LINK_CONFLICTING] +
+                                                                                       counts.of[LINK_DANGLING]))
+                     : links;
+    if (format == "json")
+        std::cout << linksToJson(listed).dump(2) << std::endl;
+    else if (format == "csv")
+        std::cout << linksToCsv(listed) << std::flush;
     else
-        std::cout << linksText(links, counts) << std::flush;
+        std::cout << linksText(listed, counts) << std::flush;
     return allConfirmed(counts) ? DELIVERED : PROBLEMS_FOUND;
 }
 
@@ -134,12 +149,14 @@ int writeReport(const std::string& file, bool withPicture)
                            oldFailures.empty() ? "" : oldFailures.front().path + ": " + oldFailures.front().reason);
     // Replaced whole or not at all: the name never holds a page cut short.
     std::string error;
-    if (!replaceFile(file, fabricReportHtml(fabric, links, pictures, "left out by --no-picture", changesSection),
+    if (!writeOutput(file, fabricReportHtml(fabric, links, pictures, "left out by --no-picture", changesSection),
                      error)) {
         std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
         return OUTPUT_FAILED;
     }
-    std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
+    // A page on standard output is all that goes there.
+    if (file != "-")
+        std::cout << "wrote " << file << ": " << summaryLine(countLinks(links)) << std::endl;
     return DELIVERED;
 }
 

@@ -7,9 +7,11 @@
 
 namespace vpdtool {
 
-// links lists every link (or, with a plan file, compares the fabric with it);
-// graph writes the fabric as DOT or SVG; report writes one HTML page.
-int showLinks(bool asJson, const std::string& planFile);
+// links lists every link, or only those that are not confirmed, as text, JSON
+// or CSV ("text", "json", "csv"), or, with a plan file (JSON or CSV), compares
+// the fabric with it, as CSV in a punch list; graph writes the fabric as DOT or
+// SVG; report writes one HTML page.
+int showLinks(const std::string& format, const std::string& planFile, bool problemsOnly);
 int writeGraph(const std::string& format);  // "dot" or "svg"
 int writeReport(const std::string& file, bool withPicture);
 

@@ -86,8 +86,9 @@ int readSide(const std::string& side, const std::string& archiveDir, fabric_t& f
         return DELIVERED;
     }
     std::string document;
-    if (!readWholeFile(side, document)) {
-        std::cerr << "vpdtool: diff: " << side << ": cannot be read" << std::endl;
+    const std::string unread = readWholeFile(side, document);
+    if (!unread.empty()) {
+        std::cerr << "vpdtool: diff: " << side << ": cannot be read: " << unread << std::endl;
         return NO_STORE;
     }
     try {

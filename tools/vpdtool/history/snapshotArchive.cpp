@@ -249,8 +249,9 @@ bool snapshotArchive::readSnapshot(const std::string& name, std::uint64_t number
         return false;
     };
     std::string bytes;
-    if (!readWholeFile(dir + "/" + name, bytes))
-        return skip("cannot be read");
+    const std::string unread = readWholeFile(dir + "/" + name, bytes);
+    if (!unread.empty())
+        return skip("cannot be read: " + unread);
     if (bytes.size() < HEADER_BYTES + CHECKSUM_BYTES || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0)
         return skip("damaged: no snapshot, or cut short");
     fieldReader checksum(bytes, bytes.size());

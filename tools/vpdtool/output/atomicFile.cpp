@@ -1,9 +1,11 @@
 #include "atomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -11,6 +13,11 @@
 namespace vpdtool {
 
 namespace {
+
+producer_t wholeContent(const std::string& content)
+{
+    return [&content](const partWriter_t& write) { return write(content); };
+}
 
 std::string directoryOf(const std::string& path)
 {
@@ -58,40 +65,97 @@ bool syncDirectory(const std::string& directory)
     return synced;
 }
 
-}  // namespace
-
-bool replaceFile(const std::string& path, const std::string& content, std::string& error)
+// Writes what produce makes to fd; false with error when a part could not be
+// written (it names where) or produce could not make the content.
+bool writeParts(int fd, const producer_t& produce, const std::string& where, std::string& error)
 {
-    return replaceFileByParts(
-        path, [&content](const partWriter_t& write) { return write(content); }, error);
+    bool failedWrite = false;
+    const bool made = produce([&](const std::string& part) {
+        failedWrite = !writeAll(fd, part);
+        if (failedWrite)
+            error = reason("cannot write " + where);
+        return !failedWrite;
+    });
+    if (!made && !failedWrite)
+        error = "the content could not be made";
+    return made && !failedWrite;
 }
 
-bool replaceFileByParts(const std::string& path, const std::function<bool(const partWriter_t&)>& produce,
-                        std::string& error)
+// The file a name stands for once every symlink on the way is followed, also
+// when the last target does not exist yet; false with errno for a loop.
+bool followLinks(std::string& path)
 {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t length = ::readlink(path.c_str(), target.data(), PATH_MAX);
+        if (length < 0)
+            return false;
+        const std::string next(target.data(), static_cast<std::size_t>(length));
+        path = next[0] == '/' ? next : directoryOf(path) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// A file that is no regular file is written into where it is: a device takes the
+// bytes, a FIFO hands them to its reader.
+bool writeInto(const std::string& path, const producer_t& produce, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        error = reason("cannot open " + path);
+        return false;
+    }
+    bool written = writeParts(fd, produce, path, error);
+    if (::close(fd) != 0 && written) {
+        error = reason("cannot write " + path);
+        written = false;
+    }
+    return written;
+}
+
+}  // namespace
+
+bool replaceFile(const std::string& name, const std::string& content, std::string& error)
+{
+    return replaceFileByParts(name, wholeContent(content), error);
+}
+
+bool replaceFileByParts(const std::string& name, const producer_t& produce, std::string& error)
+{
+    std::string path = name;
+    if (!followLinks(path)) {
+        error = reason("cannot follow the symlink " + name) + "; " + name + " is left as it was";
+        return false;
+    }
+    struct stat existing;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+        return writeInto(path, produce, error);
     const std::string directory = directoryOf(path);
     // A hidden name beside the file: on the same file system, so that the rename is atomic.
     const std::size_t slash = path.rfind('/');
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string pattern = directory + "/." + base + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::vector<char> temporaryName(pattern.begin(), pattern.end());
+    temporaryName.push_back('\0');
+    const int fd = ::mkstemp(temporaryName.data());
     if (fd < 0) {
         error = reason("cannot make a temporary file in " + directory) + "; " + path + " is left as it was";
         return false;
     }
-    const std::string temporary = name.data();
-    bool failedWrite = false;
-    bool written = produce([&](const std::string& part) {
-        failedWrite = !writeAll(fd, part);
-        if (failedWrite)
-            error = reason("cannot write " + temporary);
-        return !failedWrite;
-    });
-    if (!written && !failedWrite)
-        error = "the content could not be made";
-    if (written && ::fchmod(fd, newFileMode()) != 0) {
+    const std::string temporary = temporaryName.data();
+    bool written = writeParts(fd, produce, temporary, error);
+    // The file that is replaced keeps its permissions, owner and group.
+    const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
+    if (written && exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        error = reason("cannot give " + temporary + " the owner and group of " + path);
+        written = false;
+    }
+    if (written && ::fchmod(fd, mode) != 0) {
         error = reason("cannot set the permissions of " + temporary);
         written = false;
     }
@@ -117,6 +181,25 @@ bool replaceFileByParts(const std::string& path, const std::function<bool(const 
         return false;
     }
     return true;
+}
+
+bool writeOutput(const std::string& name, const std::string& content, std::string& error)
+{
+    return writeOutputByParts(name, wholeContent(content), error);
+}
+
+bool writeOutputByParts(const std::string& name, const producer_t& produce, std::string& error)
+{
+    if (name != "-")
+        return replaceFileByParts(name, produce, error);
+    // Standard output reports its own failure when the tool ends.
+    const bool made = produce([](const std::string& part) {
+        std::cout << part << std::flush;
+        return true;
+    });
+    if (!made)
+        error = "the content could not be made";
+    return made;
 }
 
 }  // namespace vpdtool

@@ -16,6 +16,7 @@
 #include "linksJson.h"
 #include "markupText.h"
 #include "occurrences.h"
+#include "punchList.h"
 
 using namespace vpdtool;
 
@@ -283,6 +284,7 @@ TEST(linkPlanTest, aBadPlanIsRejectedWithTheEntryNamed)
         {planOf({"{\"sma\": {\"type\": \"BPA\"}, \"riser\": {}}"}), "links[0].sma.type: must be SMA"},
         {planOf({"{\"sma\": {}, \"riser\": {\"chassis\": {}, \"index\": 0}}"}), "links[0].riser.port: is missing"},
         {planOf({"{\"sma\": {}, \"cable\": 1}"}), "links[0].cable: is no member of a plan link"},
+        {"{\"links\": [1e777]}", ": number overflow parsing '1e777'"},
         {"{\"links\": [", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
                           "literal"},
     };
@@ -330,6 +332,65 @@ TEST(linkPlanTest, missingMiswiredAndExtraAgainstTheConfirmedLinks)
     ASSERT_FALSE(withExtra.findings.empty());
     EXPECT_EQ(planFindingLine(withExtra.findings.back()),
               "extra     sma frame 1 cage 1 chip 3 -- chassis frame 1 cage 5 riser 3 port 4");
+}
+
+TEST(punchListTest, aCrossedPairIsOneSwapAndEachOtherProblemOneRowWithItsMend)
+{
+    smallFabric fabric;
+    fabric.cable(0, 1, 2);  // chips 0 and 1 planned on risers 0 and 1: crossed, both ends agree
+    fabric.cable(1, 0, 1);
+    fabric.cable(2, 7, 8);  // planned on riser 2
+    fabric.cable(3, 3, 4);  // not planned
+    const std::vector<planLink_t> plan =
+        planFromJson(planOf({entry(0, 0, 1), entry(1, 1, 2), entry(2, 2, 3), entry(8, 9, 10)}));
+    const std::vector<punchItem_t> items =
+        punchList(comparePlan(plan, joinLinks(fabric.sma, fabric.chassis)), fabric.sma, fabric.chassis);
+
+    ASSERT_EQ(items.size(), 4u);
+    const punchItem_t& swap = items[0];
+    EXPECT_EQ(swap.problem, PUNCH_SWAPPED);
+    EXPECT_EQ(swap.cable.sma.getChip(), 0u);
+    EXPECT_EQ(swap.cable.index, 0u);
+    EXPECT_EQ(swap.second.sma.getChip(), 1u);
+    EXPECT_EQ(swap.second.index, 1u);
+    EXPECT_EQ(swap.fabric, "confirmed sma frame 1 cage 1 chip 0 -- chassis frame 1 cage 5 riser 1 port 2; confirmed "
+                           "sma frame 1 cage 1 chip 1 -- chassis frame 1 cage 5 riser 0 port 1");
+    EXPECT_EQ(swap.action, "swap the two cables: move the cable at sma frame 1 cage 1 chip 0 from chassis frame 1 "
+                           "cage 5 riser 1 port 2 to chassis frame 1 cage 5 riser 0 port 1, and the cable at sma "
+                           "frame 1 cage 1 chip 1 from chassis frame 1 cage 5 riser 0 port 1 to chassis frame 1 cage "
+                           "5 riser 1 port 2");
+    const struct {
+        punchProblem_t problem;
+        unsigned int chip;
+        const char* action;
+    } rest[] = {
+        {PUNCH_MISWIRED, 2,
+         "move the cable at sma frame 1 cage 1 chip 2 from chassis frame 1 cage 5 riser 7 port 8 to chassis frame 1 "
+         "cage 5 riser 2 port 3"},
+        {PUNCH_EXTRA, 3,
+         "remove the cable sma frame 1 cage 1 chip 3 -- chassis frame 1 cage 5 riser 3 port 4, or add it to the plan"},
+        {PUNCH_MISSING, 8,
+         "collect the VPD of the end that has no record, then check the cable sma frame 1 cage 1 chip 8 -- chassis "
+         "frame 1 cage 5 riser 9 port 10"},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(items[i + 1].problem, rest[i].problem) << i;
+        EXPECT_EQ(items[i + 1].cable.sma.getChip(), rest[i].chip) << i;
+        EXPECT_EQ(items[i + 1].action, rest[i].action) << i;
+    }
+
+    // Only one end of a pair crossed, the other cable missing: no swap.
+    smallFabric half;
+    half.cable(0, 1, 2);
+    const std::vector<punchItem_t> single = punchList(
+        comparePlan(planFromJson(planOf({entry(0, 0, 1), entry(1, 1, 2)})), joinLinks(half.sma, half.chassis)),
+        half.sma, half.chassis);
+    ASSERT_EQ(single.size(), 2u);
+    EXPECT_EQ(single[0].problem, PUNCH_MISWIRED);
+    EXPECT_EQ(single[1].problem, PUNCH_MISSING);
+    EXPECT_EQ(single[1].action,
+              "move the cable at chassis frame 1 cage 5 riser 1 port 2 from sma frame 1 cage 1 chip 0 "
+              "to sma frame 1 cage 1 chip 1");
 }
 
 // ---- the report's picture ---------------------------------------------------------------

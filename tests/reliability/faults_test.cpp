@@ -412,9 +412,10 @@ private:
 };
 
 // With no descriptor at all, a fresh store can neither look at nor open a table:
-// it throws at the first and renames, empties and creates nothing. With one, it
-// moves the three tables aside and opens the first, then throws at the second:
-// every stored byte is in a ".old" file.
+// it throws at the first and renames, empties and creates nothing. With one, the
+// lock of the store's changes takes it, and the store throws at the first table
+// as with none. With two, it moves the three tables aside and opens the first,
+// then throws at the second: every stored byte is in a ".old" file.
 TEST_F(unreadableTableTest, freshStoreWithoutFileDescriptorsLosesNoTable)
 {
     // The undefined-behaviour checker probes memory through a pipe the first time
@@ -442,7 +443,17 @@ TEST_F(unreadableTableTest, freshStoreWithoutFileDescriptorsLosesNoTable)
         ASSERT_TRUE(limit.isApplied());
         withOne = openStore(true);
     }
-    EXPECT_EQ(withOne, "threw 1|64 vpdDB Failed to open the bpaTbl");
+    EXPECT_EQ(withOne, "threw 1|64 vpdDB Failed to open the chassisTbl");
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(scratch::readFile(ALL_KINDS[t]->file), content[t]);
+
+    std::string withTwo;
+    {
+        const openFileLimit limit(2);
+        ASSERT_TRUE(limit.isApplied());
+        withTwo = openStore(true);
+    }
+    EXPECT_EQ(withTwo, "threw 1|64 vpdDB Failed to open the bpaTbl");
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ(scratch::readFile(std::string(ALL_KINDS[t]->file) + ".old"), content[t]);
     EXPECT_EQ(scratch::readFile(scratch::CHASSIS_FILE), bytes_t());

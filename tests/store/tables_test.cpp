@@ -413,7 +413,7 @@ TEST_F(storeReplacementTest, aDirectoryOrTableThatCannotBeChangedFailsBeforeAnyt
         const char* error;
     } cases[] = {
         // No new table can be made in the directory.
-        {"unwritable directory", 0755, "chassis table: Permission denied"},
+        {"unwritable directory", 0755, "data directory: Permission denied"},
         // New tables are made, but the live ones are not the user's to link to ".old".
         {"tables of another owner", 0777, "chassis table: Operation not permitted"},
     };
