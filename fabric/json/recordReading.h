@@ -159,10 +159,16 @@ long long numberMember(const members_t<Value, N>& members, const std::string_vie
                 [&](const Value& value, const fieldPath& path) { return wholeNumber(value, path, low, high); });
 }
 
-// The bytes of a field's text, at most the 28 of a timestamp, ended by a NUL.
+// The bytes of a field's text, ended by a NUL: at most the longest field's, the
+// description of a FRU (a timestamp holds 28).
 class fieldText_t {
 public:
+    static constexpr std::size_t LONGEST = fru_stanza::DS_CAP;
+    static_assert(LONGEST >= smaVPD::TIMESTAMP_SIZE && LONGEST >= fru_stanza::YL_CAP && LONGEST >= mtms::TM_CAP,
+                  "a field's text fits");
+
     fieldText_t() = default;
+    // length: at most LONGEST, as every text that fits its field.
     fieldText_t(const char* text, std::size_t length) : used(length)
     {
         std::memcpy(bytes, text, length);
@@ -172,7 +178,7 @@ public:
     std::size_t size() const { return used; }
 
 private:
-    char bytes[29] = {};
+    char bytes[LONGEST + 1] = {};
     std::size_t used = 0;
 };
 
