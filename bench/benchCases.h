@@ -10,8 +10,9 @@ void registerStoreBenchmarks();
 void registerSqliteBenchmarks();
 // The whole store filled at once (vpdtool load), beside putVPD and SQLite.
 void registerLoadBenchmarks();
-// The table locks beside the look-ups of a table of 1,000 records.
-void registerLockBenchmarks();
+// Tables shared by several programs: a scan beside pread, the costs of following
+// the tables and of the change counter, stores beside busy readers, memory per store.
+void registerSharingBenchmarks();
 // vpdtool links, graph and report on a fabric of 1,000 CECs.
 void registerLinksBenchmarks();
 

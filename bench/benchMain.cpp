@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     registerStoreBenchmarks();
     registerSqliteBenchmarks();
     registerLoadBenchmarks();
-    registerLockBenchmarks();
+    registerSharingBenchmarks();
     registerLinksBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

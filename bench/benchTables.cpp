@@ -170,6 +170,10 @@ double fullScanSeconds(vpdDB& db, const tableKind_t& kind)
 void prepareDataDir()
 {
     require(mkdir(dataDir().c_str(), 0755) == 0 || errno == EEXIST, "cannot make the data directory");
+    // A fresh store makes the change file beside the tables, as a collector's would.
+    {
+        const vpdDB fresh;
+    }
     for (const tableKind_t* kind : {&SMA_KIND, &BPA_KIND, &CHASSIS_KIND}) {
         const int fd = open(tablePath(*kind).c_str(), O_WRONLY | O_CREAT, 0644);
         require(fd >= 0, "cannot create a table file");

@@ -12,6 +12,8 @@
 
 #include "benchCases.h"
 #include "benchTables.h"
+#include "changeText.h"
+#include "fabricDiff.h"
 #include "fabricGraph.h"
 #include "fabricLinks.h"
 #include "fabricPicture.h"
@@ -263,6 +265,29 @@ void reportWithPicture(benchmark::State& state)
     state.counters["svg"] = static_cast<double>(pictureBytes);
 }
 
+// `vpdtool diff`: two generations of the fabric compared slot by slot, and the
+// text of the changes; the second has a riser card replaced, two SMA adapters
+// swapped and one end recabled.
+void fabricDiff(benchmark::State& state)
+{
+    const fabric_t& before = fabric();
+    fabric_t after = before;
+    after.chassis[7].setRiser(fru("IB RISER CARD 4X", 999999), 3);
+    const fru_stanza swapped = after.sma[10].getSmafru();
+    after.sma[10].setSmafru(after.sma[20].getSmafru());
+    after.sma[20].setSmafru(swapped);
+    after.sma[30].setNeighborid(loc_id_t());
+    std::size_t changes = 0;
+    for (auto _ : state) {
+        const std::vector<fabricChange_t> found = diffFabrics(before, after);
+        const std::string text = changesText(found);
+        benchmark::DoNotOptimize(text.data());
+        changes = found.size();
+    }
+    require(changes == 4, "the generations differ by a replacement, two moves and a recabling");
+    setCounters(state);
+}
+
 }  // namespace
 
 void registerLinksBenchmarks()
@@ -274,4 +299,5 @@ void registerLinksBenchmarks()
     benchmark::RegisterBenchmark("graph/dot/1000cecs", graphDot)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report/html/1000cecs", reportHtml)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("report/picture/1000cecs", reportWithPicture)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("diff/1000cecs", fabricDiff)->Unit(benchmark::kMillisecond);
 }

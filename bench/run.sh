@@ -19,7 +19,7 @@ fi
 
 # The bench preset: a Release build of vpd_bench alone, in build/bench.
 cmake --preset bench
-cmake --build --preset bench -j "$(nproc)"
+cmake --build --preset bench
 
 # The fills of 10^4 BPA and switch chassis records take a minute between them; pass
 # --benchmark_filter=. to run them too.

@@ -32,6 +32,7 @@ build_packages=(
     pkg-config
     pybind11-dev
     python3-dev
+    python3-jsonschema
     python3-pytest
 )
 

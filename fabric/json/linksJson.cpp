@@ -147,8 +147,8 @@ std::vector<planLink_t> planFromJson(const std::string& document)
 json planComparisonToJson(const planComparison_t& comparison)
 {
     json out;
-    out["planned"] = comparison.planned;
-    out["as_planned"] = comparison.asPlanned;
+    out["planned_count"] = comparison.planned;
+    out["as_planned_count"] = comparison.asPlanned;
     out["missing"] = json::array();
     out["miswired"] = json::array();
     out["extra"] = json::array();
@@ -156,7 +156,7 @@ json planComparisonToJson(const planComparison_t& comparison)
         if (f.outcome == PLAN_MISSING) {
             json entry = planLinkToJson(f.planned);
             if (f.seen)
-                entry["fabric_state"] = linkStateName(f.seenState);
+                entry["state"] = linkStateName(f.seenState);
             out["missing"].push_back(entry);
         } else if (f.outcome == PLAN_MISWIRED) {
             json entry;

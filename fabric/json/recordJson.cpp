@@ -201,6 +201,14 @@ json toJson(const mtms& m)
     return out;
 }
 
+json cecToJson(const loc_id_t& id, const mtms& cec_mtms)
+{
+    json out;
+    out["loc_id"] = toJson(id);
+    out["cec_mtms"] = toJson(cec_mtms);
+    return out;
+}
+
 json toJson(const smaVPD& sma)
 {
     json out;

@@ -47,7 +47,8 @@ foreach(file
     "${libdir}/libvpdDB.so" "${libdir}/libvpdtrace.so.1" "${libdir}/cmake/vpdDB/vpdDBConfig.cmake"
     "${libdir}/pkgconfig/vpdDB.pc" "${stage}/include/vpdDB/vpdDB.h" "${stage}/include/vpdDB/mtms.h"
     "${stage}/include/vpdDB/locid.h" "${stage}/include/vpdDB/Traceit.h" "${stage}/bin/vpdtool"
-    "${stage}/share/man/man1/vpdtool.1")
+    "${stage}/share/man/man1/vpdtool.1" "${stage}/share/vpdtool/schemas/inventory.schema.json"
+    "${stage}/share/vpdtool/schemas/check.schema.json")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -8,6 +8,7 @@
 // locks waits out the wait limit (shortened here to 200 ms).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -247,7 +248,7 @@ TEST_F(sharedTablesTest, aWriterKilledInItsWriteLeavesReadersLockingUntilTheNext
         _exit(0);
     }
     ASSERT_EQ(exitStatusOf(child), 128 + SIGKILL);
-    const unsigned int smaSlot = 2;
+    const unsigned int smaSlot = SMA_TABLE;
     EXPECT_EQ(changeBlockOnFile().counters[smaSlot] % 2, 1u) << "left odd";
 
     vpdDB reader(0);
@@ -316,15 +317,16 @@ TEST_F(sharedTablesTest, programsThatTakeNoPartAreFollowedAndTheirLocksHonoured)
     }
 
     // A program that moves the table aside and puts another file in its place, by
-    // renames of its own: both stores move to the new file at their next operation.
+    // renames of its own and without a word in the change file: a store moves to
+    // the new file at once, and tells the readers, which follow from then on.
     const std::string live = scratch::path(SMA_KIND.file);
     ASSERT_EQ(::rename(live.c_str(), (live + ".old").c_str()), 0);
     scratch::writeFile(SMA_KIND.file, chipRecord(2, 0));
-    EXPECT_EQ(chipsSeen(reader, 2), 1);
-    EXPECT_EQ(chipsSeen(reader, 1), 0);
     ASSERT_EQ(storeChip(writer, 2, 1), 0);
     EXPECT_EQ(framesOnFile(SMA_KIND.file), repeated(2, 2));
     EXPECT_EQ(framesOnFile(std::string(SMA_KIND.file) + ".old"), repeated(1, 2));
+    EXPECT_EQ(chipsSeen(reader, 2), 2);
+    EXPECT_EQ(chipsSeen(reader, 1), 0);
 
     // Where the name is missing, each store keeps the file it has.
     ASSERT_EQ(::unlink(live.c_str()), 0);
@@ -448,6 +450,20 @@ TEST_F(sharedTablesTest, aCollectorAndAReaderFollowTheTablesAcrossALoadARestoreA
     EXPECT_EQ(framesOnFile(SMA_KIND.file), repeated(6, 4));
     EXPECT_EQ(reader.ask(6), 4);
     EXPECT_EQ(reader.ask(4), 0);
+
+    // One more load, and a thousand stores after it: every one is in the live table.
+    ASSERT_TRUE(replaceStore(2, 8, false));
+    long stored = 0;
+    for (int frame = 10; frame < 260; ++frame)
+        if (collector.ask(frame) == 0)
+            stored += 4;
+    const std::vector<unsigned int> frames = framesOnFile(SMA_KIND.file);
+    const long inLiveTable = std::count_if(frames.begin(), frames.end(), [](unsigned int f) { return f >= 10; });
+    std::cout << "the collector's stores after a load: " << stored << ", " << inLiveTable
+              << " of them in the live table" << std::endl;
+    EXPECT_EQ(stored, 1000);
+    EXPECT_EQ(inLiveTable, stored);
+    EXPECT_EQ(reader.ask(259), 4);
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ private:
     // record type (vpdDB.cpp).
     struct storeTable;
 
+    VPD_PRIVATE void shareOneBuffer();
     VPD_PRIVATE bool renameFiles(const storeTable& table);
     VPD_PRIVATE void openTables(bool fresh, const storeTable* notMovedAside);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "retried.h"
+#include "vpdTables.h"
 
 #ifndef VPD_DATA_DIR
 #error "VPD_DATA_DIR, the directory of the three tables, is set by the build"
@@ -24,6 +25,13 @@ off_t counterOffset(unsigned int slot)
 {
     return static_cast<off_t>(offsetof(changeBlock_t, counters) + slot * sizeof(std::uint32_t));
 }
+
+off_t generationOffset(unsigned int slot)
+{
+    return static_cast<off_t>(offsetof(changeBlock_t, generations) + slot * sizeof(std::uint32_t));
+}
+
+const unsigned int SLOTS = sizeof(changeBlock_t::counters) / sizeof(std::uint32_t);
 
 changeBlock_t freshBlock()
 {
@@ -61,7 +69,8 @@ bool tellsReaders(int reason)
 }  // namespace
 
 changeFile::changeFile()
-    : fd(-1), slot(0), table(), writable(false), trusted(false), mustCount(false), after(0), changing(false)
+    : fd(-1), slot(0), table(), writable(false), trusted(false), mustCount(false), after(0), generationRead(0),
+      changing(false)
 {
 }
 
@@ -75,10 +84,44 @@ const char* changeFile::path()
     return VPD_DATA_DIR "/vpd_tables.seq";
 }
 
+unsigned int changeFile::slotOf(const char* tablePath)
+{
+    for (const table_t t : {CHASSIS_TABLE, BPA_TABLE, SMA_TABLE}) {
+        const vpdTableInfo_t* info = vpdTableOf(t);
+        if (info != nullptr && std::strcmp(info->path, tablePath) == 0)
+            return static_cast<unsigned int>(t);
+    }
+    return NO_SLOT;
+}
+
+void changeFile::announceMove(unsigned int tableSlot)
+{
+    if (tableSlot == NO_SLOT || tableSlot >= SLOTS)
+        return;
+    changeFile announcer;
+    announcer.slot = tableSlot;
+    if (announcer.reopenForWriting())
+        announcer.announceMove();
+}
+
+void changeFile::announceMove()
+{
+    if (!writable)
+        return;
+    changeBlock_t block;
+    if (!readBlock(block)) {
+        block = freshBlock();
+        if (!writeBytes(&block, sizeof block, 0))
+            return;
+    }
+    const std::uint32_t next = block.generations[slot] + 1;
+    writeBytes(&next, sizeof next, generationOffset(slot));
+}
+
 void changeFile::open(unsigned int tableSlot, bool forWriting, const struct stat& tableFile)
 {
     close();
-    slot = tableSlot < sizeof(changeBlock_t::counters) / sizeof(std::uint32_t) ? tableSlot : 0;
+    slot = tableSlot < SLOTS ? tableSlot : NO_SLOT;
     if (forWriting)
         reopenForWriting();
     else
@@ -157,8 +200,14 @@ bool changeFile::writeBytes(const void* bytes, std::size_t size, off_t at) const
     return true;
 }
 
+// The block is read in one pread, which the kernel may copy byte by byte. A
+// store's first step (even to odd) changes bit 0 of its counter alone, so no copy
+// of it can show the old even value with anything new; a later value can show an
+// earlier one again only if one copy of 64 bytes lasts for 128 stores, or if
+// 2^31 stores come between two scans of one reader.
 bool changeFile::readEven(std::uint32_t& value)
 {
+    generationRead = 0;
     if (fd < 0) {
         // A file that appears later (a writer made it) serves from then on.
         fd = openRetried(path(), O_RDONLY);
@@ -170,18 +219,16 @@ bool changeFile::readEven(std::uint32_t& value)
     if (!readBlock(block))
         return false;
     value = block.counters[slot];
+    generationRead = block.generations[slot];
     return (value & 1) == 0;
 }
 
-// The counter is read in one pread of 4 bytes, which the kernel may copy byte by
-// byte. A store's first step (even to odd) changes bit 0 alone, so no copy of it
-// can show the old even value with anything new; a later value can show the old
-// one again only if the copy of 4 bytes lasts for 128 stores.
-bool changeFile::stillAt(std::uint32_t value) const
+bool changeFile::readGeneration(std::uint32_t& generation)
 {
-    std::uint32_t now = 0;
-    const ssize_t got = retried([&] { return ::pread(fd, &now, sizeof now, counterOffset(slot)); });
-    return got == static_cast<ssize_t>(sizeof now) && now == value;
+    std::uint32_t counter = 0;
+    readEven(counter);
+    generation = generationRead;
+    return fd >= 0 && trusted;
 }
 
 bool changeFile::beginChange()
@@ -198,9 +245,11 @@ bool changeFile::beginChange()
     if (!readBlock(block)) {
         // Missing its block (cut short, damaged, or made by a writer that died
         // before writing it): readers lock until it is whole again.
+        // A block that does not reach the file (a full device) leaves it not whole:
+        // readers go on locking, and the store goes on without counting.
         block = freshBlock();
         if (!writeBytes(&block, sizeof block, 0))
-            return !trusted;
+            return true;
     }
     const std::uint32_t counted = block.counters[slot];
     const std::uint32_t start = counted + (counted & 1);  // odd: its writer died in its store

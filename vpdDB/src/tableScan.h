@@ -64,11 +64,12 @@ struct scanResult_t {
 
 // Calls visit(scanned, index) for each whole record until it returns false. A
 // trailing partial record is never visited; a failed read ends the scan like the end.
+// wholeTable: the visitor never stops early, so the reads may be large from the first.
 template <typename Record, typename Visit>
-scanResult_t scanTable(tableStream& table, Record& scratch, Visit visit)
+scanResult_t scanTable(tableStream& table, Record& scratch, Visit visit, bool wholeTable = false)
 {
     scanResult_t result = {0, false, false};
-    table.rewind();
+    table.rewind(wholeTable);
     while (const char* bytes = table.nextRecord(sizeof(Record))) {
         const std::int64_t index = result.records++;
         if (!visit(scannedRecord<Record>(bytes, scratch), index)) {
@@ -89,17 +90,18 @@ constexpr int UNLOCKED_SCANS = 3;
 // UNLOCKED_SCANS passes that a store disturbed, or where there is no counter to rely
 // on (or a store is writing now), one pass holds the shared lock. A writer thus
 // waits for no reader but those few that lock, each for one scan. The pass runs
-// on the file that the table's path names when the operation begins.
+// on the file that the table's path names when the operation begins: a move that
+// the change file announces is followed before the pass, and without a change
+// file to rely on the name is looked at before the lock is taken.
 template <typename Pass>
 void readUndisturbed(tableStream& table, Pass pass)
 {
-    table.follow();
-    std::uint32_t mark = 0;
-    for (int tries = 0; tries < UNLOCKED_SCANS && table.startUnlocked(mark); ++tries) {
+    for (int tries = 0; tries < UNLOCKED_SCANS && table.beginUnlocked(); ++tries) {
         pass();
-        if (table.unchangedSince(mark))
+        if (table.endUnlocked())
             return;
     }
+    table.follow();
     const heldLock held(table, SCAN_LOCK);
     pass();
 }
@@ -121,11 +123,14 @@ lookup_t deliverEveryMatch(tableStream& table, const Match& matches, Deliver del
     readUndisturbed(table, [&] {
         Match matchesNow = matches;
         taken.clear();
-        scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
-            if (matchesNow(r.keys()))
-                r.keepIn(taken);
-            return true;
-        });
+        scan = scanTable(
+            table, scratch,
+            [&](const scannedRecord<Record>& r, std::int64_t) {
+                if (matchesNow(r.keys()))
+                    r.keepIn(taken);
+                return true;
+            },
+            true);
     });
     for (std::size_t at = 0; at < taken.size(); at += sizeof(Record)) {
         std::memcpy(static_cast<void*>(&scratch), taken.data() + at, sizeof(Record));
@@ -166,10 +171,13 @@ lookup_t deliverEveryRecordLocked(tableStream& table, Deliver deliver)
     Record scratch;
     table.follow();
     const heldLock held(table, SCAN_LOCK);
-    const scanResult_t scan = scanTable(table, scratch, [&](const scannedRecord<Record>& r, std::int64_t) {
-        deliver(r.whole());
-        return true;
-    });
+    const scanResult_t scan = scanTable(
+        table, scratch,
+        [&](const scannedRecord<Record>& r, std::int64_t) {
+            deliver(r.whole());
+            return true;
+        },
+        true);
     return scan.records == 0 ? TABLE_EMPTY : DELIVERED;
 }
 

@@ -81,16 +81,43 @@ bool waitForLock(int fd, short type)
 }  // namespace
 
 tableStream::tableStream()
-    : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), buffer(nullptr), bufferSize(0),
-      bufferStart(0), bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false), strayTail(0),
-      endOfFile(false), failure(false), writable(false), locked(false)
+    : fd(-1), flagsOfPath(O_RDONLY), device(0), inode(0), counted(false), generationFollowed(0), generationKnown(false),
+      mark(0), markValid(false), markReused(false), reuseMark(true), shared(&own), buffer(nullptr), bufferStart(0),
+      bufferFill(0), bufferNext(0), readAhead(FIRST_READ), lastReadShort(false), strayTail(0), endOfFile(false),
+      failure(false), writable(false), locked(false)
 {
 }
 
 tableStream::~tableStream()
 {
     close();
-    std::free(buffer);
+}
+
+readBuffer::~readBuffer()
+{
+    std::free(bytes);
+}
+
+bool readBuffer::grow(std::size_t atLeast, std::size_t kept)
+{
+    if (size >= atLeast)
+        return true;
+    void* memory = nullptr;
+    // Page aligned: a buffer at an unlucky address makes every refill slower.
+    if (posix_memalign(&memory, 4096, atLeast) != 0)
+        return false;
+    if (bytes != nullptr)
+        std::memcpy(memory, bytes, kept);
+    std::free(bytes);
+    bytes = static_cast<char*>(memory);
+    size = atLeast;
+    return true;
+}
+
+void tableStream::shareBufferWith(tableStream& other)
+{
+    shared = other.shared;
+    buffer = shared->bytes;
 }
 
 bool tableStream::openFresh(const char* name, int counterSlot)
@@ -110,6 +137,9 @@ bool tableStream::openWith(const char* name, int flags, int counterSlot)
         return false;
     path = name;
     flagsOfPath = flags & ~(O_CREAT | O_TRUNC);
+    lengthSeen = 0;
+    generationKnown = false;
+    markValid = false;
     fd = openRetried(name, flags);
     writable = (flags & O_ACCMODE) == O_RDWR;
     rewind();
@@ -122,6 +152,10 @@ bool tableStream::openWith(const char* name, int flags, int counterSlot)
         if (counterSlot != NO_COUNTER) {
             changes.open(static_cast<unsigned int>(counterSlot), writable, st);
             counted = true;
+            // A new file at the table's name: every store that has the table open moves to it.
+            if ((flags & O_TRUNC) != 0)
+                changes.announceMove();
+            generationKnown = changes.readGeneration(generationFollowed);
         }
     }
     return true;
@@ -131,7 +165,7 @@ int tableStream::openToScan(const char* name)
 {
     const int errorOfOpen = openWith(name, O_RDONLY | O_NONBLOCK, NO_COUNTER) ? 0 : errno;
     if (errorOfOpen != 0)
-        return buffer == nullptr ? ENOMEM : errorOfOpen;
+        return shared->bytes == nullptr ? ENOMEM : errorOfOpen;
     // Reads of a regular file never wait, so the flag may stay: it only kept the open from waiting.
     struct stat st;
     int reason = 0;
@@ -178,16 +212,80 @@ bool tableStream::reopen()
     device = st.st_dev;
     inode = st.st_ino;
     locked = false;
+    lengthSeen = 0;
+    markValid = false;
     if (counted)
         changes.judge(st);
     rewind();
     return true;
 }
 
+bool tableStream::nameMissing() const
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 void tableStream::follow()
 {
     if (nameNowNamesAnotherFile())
         reopen();
+}
+
+bool tableStream::beginUnlocked()
+{
+    if (!counted)
+        return false;
+    // Where a writer keeps storing, a mark from the scan before is mostly out of
+    // date: the counter is read afresh until a reused mark holds again.
+    markReused = markValid && reuseMark;
+    if (markReused)
+        return true;
+    markValid = false;
+    if (!changes.readEven(mark))
+        return false;
+    if (!generationKnown || changes.generation() != generationFollowed)
+        followAnnouncedMove();
+    markValid = true;
+    return true;
+}
+
+bool tableStream::endUnlocked()
+{
+    std::uint32_t now = 0;
+    const bool even = changes.readEven(now);
+    const bool moved = !generationKnown || changes.generation() != generationFollowed;
+    const bool undisturbed = even && now == mark && !moved;
+    if (markReused)
+        reuseMark = undisturbed;
+    markValid = even;
+    mark = now;
+    if (undisturbed || !even)
+        return undisturbed;
+    if (moved)
+        followAnnouncedMove();
+    markValid = true;  // read before the next scan's first read, on the file it reads
+    return false;
+}
+
+// The change file tells of another file at the table's name. Where the name
+// still names the file open, the move may be on its way: its mover holds the
+// table's exclusive lock until it is done, so a shared lock taken and given back
+// waits for it. Where the name is missing, the new file is not there yet: the
+// next operation looks again.
+void tableStream::followAnnouncedMove()
+{
+    const std::uint32_t announced = changes.generation();
+    if (!nameNowNamesAnotherFile()) {
+        if (nameMissing())
+            return;
+        lock(false);
+        unlock();
+    }
+    if (nameNowNamesAnotherFile() && !reopen())
+        return;
+    generationFollowed = announced;
+    generationKnown = true;
 }
 
 void tableStream::lock(bool exclusive)
@@ -208,6 +306,10 @@ void tableStream::lockForStore()
         unlock();
         if (!reopen())
             break;
+        // A program that moved the table without a word (an older one): the
+        // readers learn of it from this store.
+        if (counted && writable)
+            changes.announceMove();
     }
     lock(writable);
 }
@@ -219,33 +321,25 @@ void tableStream::unlock()
     locked = false;
 }
 
-void tableStream::rewind()
+void tableStream::rewind(bool wholeTable)
 {
+    buffer = shared->bytes;
     endOfFile = false;
     failure = false;
     bufferStart = 0;
     bufferFill = 0;
     bufferNext = 0;
-    readAhead = FIRST_READ;
+    readAhead = wholeTable && lengthSeen > static_cast<std::int64_t>(FIRST_READ) ? BUFFER_SIZE : FIRST_READ;
     lastReadShort = false;
     strayTail = 0;
 }
 
-// Makes the buffer hold at least size bytes, keeping what it holds.
-bool tableStream::grow(std::size_t size)
+// Makes the buffer hold at least atLeast bytes, keeping what it holds.
+bool tableStream::grow(std::size_t atLeast)
 {
-    if (bufferSize >= size)
-        return true;
-    void* memory = nullptr;
-    // Page aligned: a buffer at an unlucky address makes every refill slower.
-    if (posix_memalign(&memory, 4096, size) != 0)
-        return false;
-    if (buffer != nullptr)
-        std::memcpy(memory, buffer, bufferFill);
-    std::free(buffer);
-    buffer = static_cast<char*>(memory);
-    bufferSize = size;
-    return true;
+    const bool grown = shared->grow(atLeast, bufferFill);
+    buffer = shared->bytes;
+    return grown;
 }
 
 // Moves the unread bytes to the front of the buffer and reads more behind them.
@@ -259,11 +353,11 @@ bool tableStream::refill()
     bufferFill = left;
     // After a read that got less than it asked for, the next one most likely meets
     // the end: a small table keeps its small buffer.
-    if (!lastReadShort && left + readAhead > bufferSize && !grow(BUFFER_SIZE)) {
+    if (!lastReadShort && left + readAhead > shared->size && !grow(BUFFER_SIZE)) {
         failure = true;
         return false;
     }
-    const std::size_t room = bufferSize - bufferFill;
+    const std::size_t room = shared->size - bufferFill;
     const std::size_t want = readAhead < room ? readAhead : room;
     readAhead = BUFFER_SIZE;
     const ssize_t got = retried([&] {
@@ -277,6 +371,8 @@ bool tableStream::refill()
     }
     failure = true;
     endOfFile = got == 0;
+    if (endOfFile)
+        lengthSeen = bufferStart + static_cast<std::int64_t>(bufferFill);
     return false;
 }
 
@@ -302,6 +398,7 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
 {
     // The next operation rewinds; dropping the buffer here keeps a stale copy from being read.
     rewind();
+    markValid = false;  // this write moves the counter on
     if (writable && counted && !changes.beginChange()) {
         failure = true;
         return false;
@@ -316,6 +413,9 @@ bool tableStream::writeRecord(std::int64_t pos, const void* record, std::size_t 
 
 int holdTableForMove(const char* path)
 {
+    // Readers learn of the move from the change file; they wait for this lock
+    // before they look at the table's name again.
+    const unsigned int slot = changeFile::slotOf(path);
     // Opened for writing, the table takes an exclusive lock, which waits for every
     // operation in flight; one that may only be read still waits for the stores.
     int table = openRetried(path, O_RDWR);
@@ -326,6 +426,9 @@ int holdTableForMove(const char* path)
     }
     if (table >= 0)
         waitForLock(table, lockType);
+    const int reason = errno;
+    changeFile::announceMove(slot);
+    errno = reason;
     return table;
 }
 

@@ -11,6 +11,20 @@
 
 #include "changeFile.h"
 
+// The bytes that scans read into, page aligned: one per stream, or one for the
+// three streams of a store, whose operations never overlap and each begin by
+// dropping what the buffer held.
+struct readBuffer {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    readBuffer() = default;
+    ~readBuffer();
+    readBuffer(const readBuffer&) = delete;
+    readBuffer& operator=(const readBuffer&) = delete;
+    // Makes it hold at least size bytes, keeping its first kept bytes.
+    bool grow(std::size_t atLeast, std::size_t kept);
+};
+
 // A write goes to the file at once and is never held back: after a write that
 // fails, no byte of it waits in a buffer to reach the file later at another place.
 // Positions are 64-bit byte offsets, so tables of 2 GiB and more work on 32-bit hosts.
@@ -35,6 +49,8 @@ public:
     static constexpr int NOT_REGULAR = -1;
     bool isOpen() const { return fd >= 0; }
     void close();
+    // From now on this stream reads into the buffer of other, which must outlive it.
+    void shareBufferWith(tableStream& other);
 
     // Moves to the file that the path names now, when that is another file than the
     // one open (a load, a restore or a fresh store put a new table in its place).
@@ -56,15 +72,20 @@ public:
     void lockForStore();
     void unlock();
 
-    // A scan without a lock: startUnlocked gives the change counter of the table,
-    // false when there is none to rely on or a store is writing; unchangedSince
-    // tells whether any store wrote since.
-    bool startUnlocked(std::uint32_t& mark) { return counted && changes.readEven(mark); }
-    bool unchangedSince(std::uint32_t mark) { return changes.stillAt(mark); }
+    // A scan without a lock. beginUnlocked: false when there is no change counter to
+    // rely on or a store is writing now (the scan then locks). endUnlocked: true when
+    // no store wrote the table since the scan began, so that what it read is whole;
+    // false when it must read again. The counter that one scan ends with serves as
+    // the start of the next, so a scan that no store disturbs reads the change file
+    // once. Both follow a move of the table that the change file announces.
+    bool beginUnlocked();
+    bool endUnlocked();
 
     // Clears the end and failure flags and moves to byte 0; buffered bytes are dropped,
-    // so every operation reads the file as it is now.
-    void rewind();
+    // so every operation reads the file as it is now. A scan that will read the whole
+    // table says so: its first read then fills the buffer at once, where the table
+    // was larger than FIRST_READ when it was last read to its end.
+    void rewind(bool wholeTable = false);
     // The next size bytes of the file, in place in the buffer and valid until the next
     // read or rewind; null when fewer are left before the end of the file (atEnd) or
     // the read failed (readFailed), and those bytes are no record.
@@ -100,8 +121,10 @@ private:
     bool openWith(const char* name, int flags, int counterSlot);
     bool reopen();
     bool nameNowNamesAnotherFile() const;
+    bool nameMissing() const;
+    void followAnnouncedMove();
     void lock(bool exclusive);
-    bool grow(std::size_t size);
+    bool grow(std::size_t atLeast);
     bool refill();
     const char* nextRecordAfterRefill(std::size_t size);
 
@@ -112,13 +135,22 @@ private:
     ino_t inode;
     changeFile changes;  // the table's change counter, when it has one
     bool counted;
-    char* buffer;              // bufferSize bytes, page aligned
-    std::size_t bufferSize;    // FIRST_READ, or BUFFER_SIZE once a scan needed more
+    std::uint32_t generationFollowed;  // the table's generation when this file was its file
+    bool generationKnown;
+    std::uint32_t mark;  // the even counter as the change file last showed it
+    bool markValid;      // ... shown since the file was opened, and since this stream wrote
+    bool markReused;     // the scan under way began from the mark of the scan before
+    bool reuseMark;      // the last scan that reused a mark read an undisturbed table
+    readBuffer own;
+    readBuffer* shared;        // own, or the one of the stream shared with; FIRST_READ
+                               // bytes, or BUFFER_SIZE once a scan needed more
+    char* buffer;              // shared->bytes, as of the last rewind or refill
     std::int64_t bufferStart;  // file offset of buffer[0]
     std::size_t bufferFill;    // bytes of the file held in buffer
     std::size_t bufferNext;    // next unread byte in buffer
     std::size_t readAhead;     // bytes the next refill asks for
     bool lastReadShort;        // the last refill got less than it asked for
+    std::int64_t lengthSeen;   // bytes of the file when a scan last met its end
     std::size_t strayTail;     // bytes short of a whole record at the end
     bool endOfFile;
     bool failure;

@@ -142,6 +142,7 @@ const vpdDB::storeTable vpdDB::storeTable::tables[3] = {
 
 vpdDB::vpdDB() : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(new tableStream)
 {
+    shareOneBuffer();
     const freshStoreChange change;  // no replacement of the store meanwhile, none left half done
     gethostname(vpd_hostname, sizeof vpd_hostname);
     vpd_hostname[sizeof vpd_hostname - 1] = '\0';  // a cut host name need not end in NUL
@@ -156,6 +157,7 @@ vpdDB::vpdDB() : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(ne
 
 vpdDB::vpdDB(int /*read*/) : chassisTbl(new tableStream), bpaTbl(new tableStream), smaTbl(new tableStream)
 {
+    shareOneBuffer();
     gethostname(vpd_hostname, sizeof vpd_hostname);
     vpd_hostname[sizeof vpd_hostname - 1] = '\0';
     openTables(false, nullptr);
@@ -165,6 +167,14 @@ vpdDB::~vpdDB()
 {
     for (const storeTable& table : storeTable::tables)
         (this->*table.stream)->close();
+}
+
+// One operation of a store runs at a time and reads one table: its three tables
+// read through one buffer, chassisTbl's, which is destroyed last.
+void vpdDB::shareOneBuffer()
+{
+    bpaTbl->shareBufferWith(*chassisTbl);
+    smaTbl->shareBufferWith(*chassisTbl);
 }
 
 // Moves one table file to its ".old" name, once no other process is in the middle
@@ -182,7 +192,7 @@ void vpdDB::openTables(bool fresh, const storeTable* notMovedAside)
 {
     for (const storeTable& table : storeTable::tables) {
         tableStream& stream = *(this->*table.stream);
-        const int slot = static_cast<int>(&table - storeTable::tables);
+        const int slot = static_cast<int>(table.info.table);
         const bool opened = &table != notMovedAside && (fresh ? stream.openFresh(table.info.path, slot)
                                                               : stream.openReadOnly(table.info.path, slot));
         if (!opened) {

@@ -288,6 +288,10 @@ int takeSnapshot(const std::string& archiveDir, long long keep, bool list)
 
 int showHistory(const std::string& serial, const std::string& location, const std::string& archiveDir, bool asJson)
 {
+    if (!location.empty() && !serial.empty()) {
+        std::cerr << "vpdtool: history: a SERIAL or --location, not both" << std::endl;
+        return USAGE_ERROR;
+    }
     slotQuery_t query;
     if (!location.empty()) {
         // KIND:FRAME:CAGE[:CHIP][:SLOT], the chip only for the SMA table.

@@ -27,6 +27,9 @@ const std::uint8_t RUN_RECORDS = 1;  // new records: count, then their bytes
 const char SUFFIX[] = ".snapshot";
 const std::size_t HEADER_BYTES = 8 + 4 + 4 + 8 + 8 + 8 + 8;
 const std::size_t CHECKSUM_BYTES = 8;
+// More records than any fabric's table holds (a switch chassis table of 38 GB):
+// a snapshot that claims them is damaged, and is not given the memory it asks for.
+const std::uint64_t MAX_RECORDS = std::uint64_t(1) << 24;
 
 std::uint64_t fnv1a(const char* data, std::size_t size)
 {
@@ -300,6 +303,8 @@ bool snapshotArchive::readSnapshot(const std::string& name, std::uint64_t number
                     return skip("damaged: cut short or malformed");
             }
             total += run.count;
+            if (total > MAX_RECORDS)
+                return skip("damaged: more records than a table holds");
             runs[t].push_back(run);
         }
         if (!in.ok() || total != counts[t])
@@ -312,7 +317,7 @@ bool snapshotArchive::readSnapshot(const std::string& name, std::uint64_t number
     for (int t = 0; t < 3; ++t) {
         const std::size_t size = vpdTableAt(t).recordSize;
         std::vector<std::uint32_t>& list = generation.of[t];
-        list.reserve(counts[t]);
+        list.reserve(static_cast<std::size_t>(counts[t]));
         for (const run_t& run : runs[t]) {
             if (run.kind == RUN_COPY) {
                 const std::vector<std::uint32_t>& from = generations[static_cast<std::size_t>(base)].of[t];
@@ -357,7 +362,7 @@ std::string snapshotArchive::encode(const snapshotInfo_t& info, const std::vecto
             digest += digestTerm(t, i, hash);
             if (from != nullptr) {
                 if (!runs.empty() && runs.back().kind == RUN_COPY &&
-                    sameAsBase(record, runs.back().first + runs.back().count)) {
+                    sameAsBase(record, static_cast<std::size_t>(runs.back().first + runs.back().count))) {
                     ++runs.back().count;
                     continue;
                 }
@@ -382,7 +387,7 @@ std::string snapshotArchive::encode(const snapshotInfo_t& info, const std::vecto
                 putU64(body, run.count);
             } else {
                 putU64(body, run.count);
-                body.append(run.records, run.count * size);
+                body.append(run.records, static_cast<std::size_t>(run.count) * size);
             }
         }
     }
