@@ -8,6 +8,7 @@
 #ifndef VPDTOOL_ATOMICFILE_H
 #define VPDTOOL_ATOMICFILE_H
 
+#include <functional>
 #include <string>
 
 namespace vpdtool {
@@ -21,6 +22,17 @@ bool replaceFile(const std::string& path, const std::string& content, std::strin
 // The output of a command that names its file: "-" is standard output, any other
 // name is written by replaceFile. False with error as there.
 bool writeOutput(const std::string& name, const std::string& content, std::string& error);
+
+// Hands the parts of the content to the file or standard output.
+typedef std::function<bool(const std::string& part)> partWriter_t;
+// Makes the content part by part, so that it is never held whole: writes each
+// part through its writer, and returns false when it cannot make the content
+// (it then says why itself); a regular file is then left as it was.
+typedef std::function<bool(const partWriter_t& write)> producer_t;
+
+// replaceFile and writeOutput of content made part by part.
+bool replaceFileByParts(const std::string& path, const producer_t& produce, std::string& error);
+bool writeOutputByParts(const std::string& name, const producer_t& produce, std::string& error);
 
 }  // namespace vpdtool
 
