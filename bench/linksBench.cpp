@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,7 @@ void reportHtml(benchmark::State& state)
     for (auto _ : state) {
         fabric_t read;
         require(readFabric(read).empty(), "cannot read the fabric's tables");
-        const std::string page = fabricReportHtml(read, joinLinks(read.sma, read.chassis), "", "left out");
+        const std::string page = fabricReportHtml(read, joinLinks(read.sma, read.chassis), {}, "left out");
         bytes = page.size();
         benchmark::DoNotOptimize(page.data());
     }
@@ -242,7 +243,7 @@ void reportHtml(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-// `vpdtool report`: the page with its picture, laid out and drawn by the tool.
+// `vpdtool report`: the page with a picture of each frame, laid out and drawn by the tool.
 void reportWithPicture(benchmark::State& state)
 {
     fabric();
@@ -251,9 +252,11 @@ void reportWithPicture(benchmark::State& state)
         fabric_t read;
         require(readFabric(read).empty(), "cannot read the fabric's tables");
         const std::vector<link_t> links = joinLinks(read.sma, read.chassis);
-        const std::string svg = fabricSvg(read, links);
-        const std::string page = fabricReportHtml(read, links, svg, "");
-        pictureBytes = svg.size();
+        const std::map<unsigned int, std::string> pictures = framePictures(read, links);
+        const std::string page = fabricReportHtml(read, links, pictures, "");
+        pictureBytes = 0;
+        for (const auto& picture : pictures)
+            pictureBytes += picture.second.size();
         bytes = page.size();
         benchmark::DoNotOptimize(page.data());
     }

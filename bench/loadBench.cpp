@@ -9,12 +9,16 @@
 //                  parsing and checking included, run as its own process;
 //   putvpd_fill_s  a fresh store filled by one putVPD per record, each a scan;
 //   sqlite_s       SQLite in WAL mode, every record inserted in one transaction
-//                  with a unique index on the key, synced at the commit (synchronous=FULL).
+//                  with a unique index on the key, synced at the commit (synchronous=FULL);
+//   lmdb_s         LMDB, every record put under its key in one write transaction
+//                  of a fresh environment, synced at the commit.
 // The ratios set each of the others beside the replacement, and the tool beside SQLite.
 #include <benchmark/benchmark.h>
 
+#include <lmdb.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -163,11 +167,41 @@ double sqliteSeconds(const workload_t& w, const records_t& r)
     return secondsSince(start);
 }
 
+double lmdbSeconds(const workload_t& w, const records_t& r)
+{
+    const std::string path = dataDir() + "/load.lmdb";
+    for (const char* file : {"/data.mdb", "/lock.mdb"})
+        unlink((path + file).c_str());
+    mkdir(path.c_str(), 0755);
+    const instant_t start = now();
+    MDB_env* env = nullptr;
+    require(mdb_env_create(&env) == 0, "LMDB cannot make an environment");
+    require(mdb_env_set_maxdbs(env, 3) == 0, "LMDB takes no three databases");
+    require(mdb_env_set_mapsize(env, std::size_t(1) << 30) == 0, "LMDB takes no map of 1 GiB");
+    require(mdb_env_open(env, path.c_str(), 0, 0644) == 0, "LMDB cannot open its environment");
+    MDB_txn* txn = nullptr;
+    require(mdb_txn_begin(env, nullptr, 0, &txn) == 0, "LMDB cannot begin a transaction");
+    for (int k = 0; k < 3; ++k) {
+        MDB_dbi dbi = 0;
+        require(mdb_dbi_open(txn, KINDS[k]->kind, MDB_CREATE, &dbi) == 0, "LMDB cannot open a database");
+        for (std::int64_t i = 0; i < w.records[k]; ++i) {
+            std::uint32_t key = vpdRecordKey(*KINDS[k], locationOf(*KINDS[k], i));
+            MDB_val keyValue{sizeof key, &key};
+            MDB_val data{KINDS[k]->recordSize,
+                         const_cast<char*>(r.bytes[k].data()) + static_cast<std::size_t>(i) * KINDS[k]->recordSize};
+            require(mdb_put(txn, dbi, &keyValue, &data, MDB_NOOVERWRITE) == 0, "LMDB did not put a record");
+        }
+    }
+    require(mdb_txn_commit(txn) == 0, "LMDB did not commit");
+    mdb_env_close(env);
+    return secondsSince(start);
+}
+
 void runLoad(benchmark::State& state, const workload_t& w)
 {
     const records_t records = recordsOf(w);
     const std::string document = dataDir() + "/load-" + w.name + ".json";
-    double replacement = 0, tool = 0, fill = 0, sqlite = 0;
+    double replacement = 0, tool = 0, fill = 0, sqlite = 0, lmdb = 0;
     for (auto _ : state) {
         const double seconds = replacementSeconds(w, records);
         state.SetIterationTime(seconds);
@@ -177,6 +211,7 @@ void runLoad(benchmark::State& state, const workload_t& w)
         tool += toolLoadSeconds(document);
         fill += putvpdFillSeconds(w, records);
         sqlite += sqliteSeconds(w, records);
+        lmdb += lmdbSeconds(w, records);
     }
     unlink(document.c_str());
     tablesEmptied();
@@ -190,7 +225,9 @@ void runLoad(benchmark::State& state, const workload_t& w)
     setCounter(state, "sqlite_s", sqlite / runs);
     setCounter(state, "ratio_sqlite_to_replacement", sqlite / replacement);
     setCounter(state, "ratio_fill_to_replacement", fill / replacement);
+    setCounter(state, "lmdb_s", lmdb / runs);
     setCounter(state, "ratio_tool_to_sqlite", tool / sqlite);
+    setCounter(state, "ratio_tool_to_lmdb", tool / lmdb);
 }
 
 }  // namespace

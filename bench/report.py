@@ -289,7 +289,7 @@ def capacity(results):
 
 def load_table(every):
     """The whole store filled at once: the tool end to end beside the replacement it
-    uses, the putVPD fill and SQLite, all in the same iteration."""
+    uses, the putVPD fill, SQLite and LMDB, all in the same iteration."""
     return counter_table([b for name, b in every.items() if name.startswith("load/")], show_time=False)
 
 
@@ -302,8 +302,8 @@ GROUP_TITLES = {"sharing": "Sharing the tables between processes", "links": "The
 # headed by its name and comes after them.
 COUNTER_TITLES = {"records": "records", "sma": "SMA records", "chassis": "switch chassis records",
                   "tool_load_s": "vpdtool load, s", "replacement_s": "replacement, s",
-                  "putvpd_fill_s": "putVPD fill, s", "sqlite_s": "SQLite, s",
-                  "ratio_tool_to_sqlite": "vpdtool / SQLite", "ratio_sqlite_to_replacement": "SQLite / replacement",
+                  "putvpd_fill_s": "putVPD fill, s", "sqlite_s": "SQLite, s", "lmdb_s": "LMDB, s",
+                  "ratio_tool_to_sqlite": "vpdtool / SQLite", "ratio_tool_to_lmdb": "vpdtool / LMDB", "ratio_sqlite_to_replacement": "SQLite / replacement",
                   "ratio_fill_to_replacement": "putVPD fill / replacement",
                   "bytes": "bytes written", "svg": "of them SVG"}
 

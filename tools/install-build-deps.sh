@@ -23,6 +23,8 @@ build_packages=(
     libcli11-dev
     libgraphviz-dev
     libgtest-dev
+    liblmdb-dev
+    libsimdjson-dev
     libsqlite3-dev
     make
     mypy

@@ -6,8 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "inventoryBuilder.h"
 #include "jsonReading.h"
 #include "locationKeys.h"
+#include "recordReading.h"
 #include "vpdTables.h"
 
 namespace vpdtool {
@@ -45,15 +47,6 @@ private:
     std::set<std::string> many;
 };
 
-// One record kind's list as it is read: its records, converted one by one as
-// the parser finishes each, and the first record of each location (its faults
-// are kept with those of the other kinds).
-template <typename Record>
-struct recordList_t {
-    std::vector<Record> records;
-    std::unordered_map<std::uint32_t, std::size_t> seen;  // key -> the first record of the location
-};
-
 // Reads the document in one pass through the parser's events. Each record is
 // gathered as a small JSON value of its own and converted as soon as it ends,
 // so that the whole document is never held as JSON.
@@ -64,27 +57,14 @@ struct recordList_t {
 // kind in the order of the store's tables, and in each the first bad record.
 class inventoryReader : public nlohmann::json_sax<json> {
 public:
-    explicit inventoryReader(bool asTheyStand) : verbatim(asTheyStand) {}
+    explicit inventoryReader(bool asTheyStand) : builder(asTheyStand) {}
 
     // The inventory of a document whose whole text was read; throws its first fault.
     fabric_t result()
     {
         if (!topIsObject)
-            throw inputError("", "an inventory is a JSON object with the lists \"chassis\", \"bpa\" and \"sma\"");
-        if (formError)
-            throw *formError;
-        for (const std::optional<inputError>& fault : tableFaults)
-            if (fault)
-                throw *fault;
-        // A table left out would be emptied without a word; [] empties it on purpose.
-        for (const vpdTableInfo_t& table : vpdAllTables())
-            if (!named[vpdTableIndex(table)])
-                throw inputError(table.kind, "is missing: an inventory names all three tables, [] for an empty one");
-        fabric_t inventory;
-        inventory.chassis = std::move(chassis.records);
-        inventory.bpa = std::move(bpa.records);
-        inventory.sma = std::move(sma.records);
-        return inventory;
+            throw inputError("", NO_INVENTORY);
+        return builder.result();
     }
 
     bool null() override { return scalar(json(nullptr)); }
@@ -105,15 +85,15 @@ public:
         level_t& object = levels[depth - 1];
         if (!object.names.add(name)) {
             object.member = name;
-            throw inputError(path(), "is given twice in one object; a document says each thing once");
+            throw inputError(path(), recordReading::GIVEN_TWICE);
         }
         object.member = std::move(name);
         if (depth == 1) {
             const vpdTableInfo_t* table = tableOfKind(object.member);
             if (table != nullptr)
-                named[vpdTableIndex(*table)] = true;
-            else if (!formError)
-                formError.emplace(shortText(object.member), "is no record kind; the kinds are chassis, bpa and sma");
+                builder.kindNamed(*table);
+            else
+                builder.unknownKind(object.member);
         }
         return true;
     }
@@ -158,7 +138,7 @@ private:
         if (depth == 1 && !parent.isArray) {
             const vpdTableInfo_t* table = tableOfKind(parent.member);
             if (table != nullptr && !isArray)
-                recordFault(*table, inputError(table->kind, "must be a list of records"));
+                builder.recordFault(*table, inputError(table->kind, NO_LIST));
             return nullptr;
         }
         if (depth == 2 && parent.listOf != nullptr) {
@@ -219,51 +199,28 @@ private:
     // The record just read, the element levels[1].elements - 1 of its kind's list.
     void recordEnds()
     {
-        const level_t& list = levels[1];
-        const vpdTableInfo_t& table = *list.listOf;
-        const std::size_t index = list.elements - 1;
-        switch (table.table) {
-        case CHASSIS_TABLE:
-            take(chassis, table, index, chassisFromJson);
-            break;
-        case BPA_TABLE:
-            take(bpa, table, index, bpaFromJson);
-            break;
-        default:
-            take(sma, table, index, smaFromJson);
-            break;
-        }
+        const vpdTableInfo_t& table = *levels[1].listOf;
+        if (!builder.rejects(table))
+            builder.take(table, levels[1].elements - 1,
+                         [this](const auto& list, const std::string& where, bool verbatim) {
+                             return recordFromJson(list, record, where, verbatim);
+                         });
     }
 
-    template <typename Record>
-    void take(recordList_t<Record>& list, const vpdTableInfo_t& table, std::size_t index,
-              Record (*fromJson)(const json&, const std::string&, bool))
+    static chassisVPD recordFromJson(const std::vector<chassisVPD>&, const json& value, const std::string& where,
+                                     bool verbatim)
     {
-        std::optional<inputError>& fault = tableFaults[vpdTableIndex(table)];
-        if (fault || formError)
-            return;  // the load is rejected already: only the JSON is still checked
-        const std::string where = std::string(table.kind) + "[" + std::to_string(index) + "]";
-        try {
-            list.records.push_back(fromJson(record, where, verbatim));
-        } catch (const inputError& e) {
-            fault = e;
-            return;
-        }
-        if (verbatim)
-            return;
-        const loc_id_t id = list.records.back().getLocid();
-        const auto first = list.seen.emplace(vpdRecordKey(table, id), index);
-        if (!first.second)
-            fault.emplace(where + ".loc_id", describeKey(table, id) + " is the location of " + table.kind + "[" +
-                                                 std::to_string(first.first->second) +
-                                                 "] too; the store keeps one record per location");
+        return chassisFromJson(value, where, verbatim);
     }
 
-    void recordFault(const vpdTableInfo_t& table, inputError&& e)
+    static bpaVPD recordFromJson(const std::vector<bpaVPD>&, const json& value, const std::string& where, bool verbatim)
     {
-        std::optional<inputError>& fault = tableFaults[vpdTableIndex(table)];
-        if (!fault)
-            fault = std::move(e);
+        return bpaFromJson(value, where, verbatim);
+    }
+
+    static smaVPD recordFromJson(const std::vector<smaVPD>&, const json& value, const std::string& where, bool verbatim)
+    {
+        return smaFromJson(value, where, verbatim);
     }
 
     // Where the parser stands in the document, named as a record's field is ("sma[3].loc_id.frame").
@@ -280,27 +237,28 @@ private:
         return text;
     }
 
-    const bool verbatim;
+    inventoryBuilder builder;
     std::vector<level_t> levels;  // the open objects and lists, the first depth of them
     std::size_t depth = 0;
     bool topIsObject = true;
-    std::optional<inputError> formError;                           // an unknown kind
-    std::vector<bool> named = std::vector<bool>(vpdTableCount());  // each table's list is in the document
-    std::vector<std::optional<inputError>> tableFaults = std::vector<std::optional<inputError>>(vpdTableCount());
     json record;              // the record being gathered
     std::vector<json*> open;  // its objects and lists not yet ended, outermost first
-    recordList_t<chassisVPD> chassis;
-    recordList_t<bpaVPD> bpa;
-    recordList_t<smaVPD> sma;
 };
 
 }  // namespace
 
-fabric_t inventoryFromJson(const std::string& document, bool verbatim)
+fabric_t inventoryFromJsonEvents(const std::string& document, bool verbatim)
 {
     inventoryReader reader(verbatim);
     json::sax_parse(document, &reader);
     return reader.result();
 }
+
+#ifndef VPDTOOL_SIMDJSON
+fabric_t inventoryFromJson(const std::string& document, bool verbatim)
+{
+    return inventoryFromJsonEvents(document, verbatim);
+}
+#endif
 
 }  // namespace vpdtool

@@ -20,7 +20,14 @@ namespace vpdtool {
 // table's, and a location given to two records of one table (the store keeps one
 // record per location); verbatim takes these as they stand, as export writes a
 // table that holds them.
+//
+// Read with simdjson where the build has it (VPD_WITH_SIMDJSON), else with the
+// parser's events; both tell every document alike.
 fabric_t inventoryFromJson(const std::string& document, bool verbatim);
+
+// The reader of the parser's events, which takes any document: the fallback of
+// the simdjson reader and the whole reader of a build without it.
+fabric_t inventoryFromJsonEvents(const std::string& document, bool verbatim);
 
 }  // namespace vpdtool
 

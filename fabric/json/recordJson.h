@@ -31,6 +31,8 @@ json toJson(const mtms& m);
 json toJson(const smaVPD& sma);
 json toJson(const bpaVPD& bpa);
 json toJson(const chassisVPD& sw);
+// One CEC as `cecs --json` lists it: the location and type-model-serial of its first SMA record.
+json cecToJson(const loc_id_t& id, const mtms& cec_mtms);
 
 // Records from JSON. A member that is left out is empty text, zero or the
 // all-zero location; the record's own location type, if left out, is that of

@@ -139,7 +139,11 @@ std::string changesText(const std::vector<fabricChange_t>& changes)
         kind.resize(10, ' ');
         std::string slot = c.place.slot;
         slot.resize(std::max<std::size_t>(slot.size() + 1, SLOT_WIDTH), ' ');
-        text += "    " + kind + slot + changeDetail(c) + "\n";
+        text += "    ";
+        text += kind;
+        text += slot;
+        text += changeDetail(c);
+        text += "\n";
         first = false;
         frame = f;
         record = r;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "fabricFrames.h"
 #include "locationKeys.h"
@@ -17,8 +18,6 @@ namespace {
 
 // The layout, in pixels.
 const int MARGIN = 12;
-const int FRAMES_PER_ROW = 4;
-const int FRAME_GAP = 60;  // between frames, where risers of neighbouring frames are cabled
 const int FRAME_PAD = 10;
 const int FRAME_HEAD = 24;   // the frame's name
 const int UNIT_WIDTH = 130;  // a CEC or a BPA
@@ -35,6 +34,7 @@ const int BPA_HEIGHT = 34;
 const int NOTE_WIDTH = 175;
 const int NOTE_HEIGHT = 28;
 const int NOTE_OFFSET = 24;  // from the end it belongs to
+const int ASIDE_ROOM = 200;  // right of the frame, for the neighbours written beside the risers
 
 // Colours and dashes as in the graph and the page's legend.
 const char* const STYLE = ".vpd-frame{fill:none;stroke:#607d8b}"
@@ -92,81 +92,84 @@ int frameHeight(const fabricFrame_t& content)
     return FRAME_HEAD + std::max(std::max(units, switches) - UNIT_GAP, 0) + FRAME_PAD;
 }
 
+// What a note beside an end says of the place it names.
+enum noteKind_t {
+    NOTE_NO_RECORD,  // an end without a record
+    NOTE_ELSEWHERE,  // an end in another frame
+    NOTE_NAMED,      // an SMA's neighbour of another type
+};
+
+// Draws each frame by itself: the places and links of one frame at a time.
 class pictureWriter {
 public:
-    pictureWriter(const fabric_t& fabric, const std::vector<link_t>& fabricLinks)
-        : links(fabricLinks), frames(framesOf(fabric))
+    pictureWriter(const fabric_t& fabric, const std::vector<link_t>& fabricLinks) : frames(framesOf(fabric))
     {
         for (const chassisVPD& c : fabric.chassis)
             chassisCages.insert(chassisKeyOf(c.getLocid()));
-        collectAsides();
+        for (const smaVPD& s : fabric.sma)
+            smaPlaces.insert(smaKeyOf(s.getLocid()));
+        // A link is drawn in the frame of each of its ends.
+        for (const link_t& link : fabricLinks) {
+            const bool riserEnd = link.state != LINK_OTHER || !link.hasSma;
+            const bool smaEnd = link.state != LINK_OTHER || link.hasSma;
+            if (smaEnd)
+                linksOf[link.sma.getFrame()].push_back(&link);
+            if (riserEnd && (!smaEnd || link.chassis.getFrame() != link.sma.getFrame()))
+                linksOf[link.chassis.getFrame()].push_back(&link);
+        }
+        collectAsides(fabricLinks);
     }
 
-    std::string write()
+    std::map<unsigned int, std::string> write()
     {
-        body.reserve(256 * (links.size() + 1));
-        const int width = writeFrames();
-        for (const link_t& link : links)
-            writeLink(link);
-        body += notes;
-        std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-                          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " +
-                          std::to_string(height) +
-                          "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"10\" role=\"img\">\n<title>" +
-                          htmlEscape(summaryLine(countLinks(links))) + "</title>\n<style>" + STYLE + "</style>\n<defs>";
-        for (const colour_t& c : ARROW_COLOURS)
-            svg += std::string("<marker id=\"vpd-arrow-") + linkStateName(c.state) +
-                   "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerUnits=\"userSpaceOnUse\" "
-                   "markerWidth=\"10\" markerHeight=\"10\" orient=\"auto\"><path d=\"M0,0L10,5L0,10z\" fill=\"" +
-                   c.fill + "\"/></marker>";
-        svg += "</defs>\n";
-        if (frames.empty())
-            svg += "<text x=\"" + std::to_string(MARGIN) + "\" y=\"24\">The tables hold no records.</text>\n";
-        return svg + body + "</svg>\n";
+        std::map<unsigned int, std::string> pictures;
+        for (const auto& frame : frames)
+            pictures.emplace(frame.first, writeFrame(frame.first, frame.second));
+        return pictures;
     }
 
 private:
-    // The frames in rows; returns the picture's width and sets its height.
-    int writeFrames()
+    std::string writeFrame(unsigned int frame, const fabricFrame_t& content)
     {
-        int column = 0, rowTop = MARGIN, rowHeight = 0, width = 0;
-        for (const auto& frame : frames) {
-            if (column == FRAMES_PER_ROW) {
-                column = 0;
-                rowTop += rowHeight + FRAME_GAP;
-                rowHeight = 0;
-            }
-            const int x = MARGIN + column * (FRAME_WIDTH + FRAME_GAP);
-            const int frameBottom = writeFrame(frame.first, frame.second, x, rowTop, column % 2 == 1);
-            rowHeight = std::max(rowHeight, frameBottom - rowTop);
-            width = std::max(width, x + FRAME_WIDTH + MARGIN);
-            ++column;
-        }
-        height = frames.empty() ? 40 : rowTop + rowHeight + MARGIN;
-        return frames.empty() ? 300 : width;
+        body.clear();
+        notes.clear();
+        smaEnds.clear();
+        riserEnds.clear();
+        otherCurves.clear();
+        notesAt.clear();
+        const int bottom = drawFrame(frame, content, MARGIN, MARGIN);
+        const auto of = linksOf.find(frame);
+        if (of != linksOf.end())
+            for (const link_t* link : of->second)
+                writeLink(*link);
+        const int width = MARGIN + FRAME_WIDTH + ASIDE_ROOM + MARGIN, height = bottom + MARGIN;
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
+               std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
+               "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"10\" role=\"img\">\n<title>frame " +
+               std::to_string(frame) + "</title>\n" + body + notes + "</svg>\n";
     }
 
-    // A mirrored frame has its switch chassis on the left. Returns its bottom.
-    int writeFrame(unsigned int frame, const fabricFrame_t& content, int x, int y, bool mirrored)
+    // Returns the frame's bottom.
+    int drawFrame(unsigned int frame, const fabricFrame_t& content, int x, int y)
     {
         const int frameHeightNow = frameHeight(content);
         rect(body, "vpd-frame", x, y, FRAME_WIDTH, frameHeightNow, 6);
         text(body, x + FRAME_PAD, y + 16, "vpd-head", "frame " + std::to_string(frame));
-        const int unitsX = mirrored ? x + FRAME_WIDTH - FRAME_PAD - UNIT_WIDTH : x + FRAME_PAD;
-        const int switchesX = mirrored ? x + FRAME_PAD : x + FRAME_PAD + UNIT_WIDTH + LINK_GAP;
-        const int toward = mirrored ? -1 : 1;  // from the CECs to the switch chassis
+        const int unitsX = x + FRAME_PAD;
+        const int switchesX = x + FRAME_PAD + UNIT_WIDTH + LINK_GAP;
         int top = y + FRAME_HEAD;
         for (const auto& cec : content.cecs)
-            top = writeCec(cec.first, cec.second, unitsX, top, toward) + UNIT_GAP;
+            top = writeCec(cec.first, cec.second, unitsX, top) + UNIT_GAP;
         for (const auto& bpa : content.bpas)
             top = writeBpa(*bpa.second, unitsX, top) + UNIT_GAP;
         top = y + FRAME_HEAD;
         for (const auto& sw : content.chassis)
-            top = writeSwitch(*sw.second, switchesX, top, -toward) + UNIT_GAP;
+            top = writeSwitch(*sw.second, switchesX, top) + UNIT_GAP;
         return y + frameHeightNow;
     }
 
-    int writeCec(unsigned int cage, const std::vector<const smaVPD*>& chips, int x, int y, int toward)
+    // The SMA chips face the switch chassis, on their right.
+    int writeCec(unsigned int cage, const std::vector<const smaVPD*>& chips, int x, int y)
     {
         rect(body, "vpd-cec", x, y, UNIT_WIDTH, cecHeight(chips.size()), 4);
         text(body, x + 6, y + 13, "vpd-head", "CEC cage " + std::to_string(cage));
@@ -176,9 +179,7 @@ private:
             const int left = x + SLOT_INSET, right = x + UNIT_WIDTH - SLOT_INSET;
             rect(body, "vpd-slot", left, slotY, right - left, SLOT_HEIGHT, 3);
             text(body, left + 5, slotY + 11, nullptr, "SMA chip " + std::to_string(s->getLocid().getChip()));
-            const end_t end = toward > 0 ? end_t{right, left, slotY + SLOT_HEIGHT / 2, 1}
-                                         : end_t{left, right, slotY + SLOT_HEIGHT / 2, -1};
-            smaEnds.emplace(smaKeyOf(s->getLocid()), end);
+            smaEnds.emplace(smaKeyOf(s->getLocid()), end_t{right, left, slotY + SLOT_HEIGHT / 2, 1});
             slotY += SLOT;
         }
         return y + cecHeight(chips.size());
@@ -192,8 +193,8 @@ private:
         return y + BPA_HEIGHT;
     }
 
-    // toward: the side of the risers that faces the frame's CECs.
-    int writeSwitch(const chassisVPD& c, int x, int y, int toward)
+    // The risers face the frame's CECs, on their left.
+    int writeSwitch(const chassisVPD& c, int x, int y)
     {
         const loc_id_t id = c.getLocid();
         rect(body, "vpd-switch", x, y, SWITCH_WIDTH, SWITCH_HEIGHT, 4);
@@ -207,9 +208,7 @@ private:
             const auto aside = asides.find(riserKeyOf(id, i));
             if (aside != asides.end())
                 text(body, left + 48, slotY + 11, "vpd-aside", htmlEscape(aside->second));
-            const end_t end = toward > 0 ? end_t{right, left, slotY + SLOT_HEIGHT / 2, 1}
-                                         : end_t{left, right, slotY + SLOT_HEIGHT / 2, -1};
-            riserEnds.emplace(riserKeyOf(id, i), end);
+            riserEnds.emplace(riserKeyOf(id, i), end_t{left, right, slotY + SLOT_HEIGHT / 2, -1});
             slotY += SLOT;
         }
         return y + SWITCH_HEIGHT;
@@ -221,16 +220,17 @@ private:
                chassisCages.count(chassisKeyOf(named)) != 0;
     }
 
-    // A riser cabled to another riser on file is a curve between the two; any
-    // other neighbour of another type a riser names is written beside it.
-    void collectAsides()
+    // A riser cabled to another riser of its frame is a curve between the two;
+    // any other neighbour of another type a riser names is written beside it.
+    void collectAsides(const std::vector<link_t>& fabricLinks)
     {
-        for (const link_t& link : links) {
+        for (const link_t& link : fabricLinks) {
             if (link.state != LINK_OTHER || link.hasSma)
                 continue;
             const loc_id_t& named = link.named.front();
             const std::uint32_t place = riserKeyOf(link.chassis, link.index);
-            if (isRiserOnFile(named) && riserKeyOf(named, named.getChip()) != place)
+            if (isRiserOnFile(named) && named.getFrame() == link.chassis.getFrame() &&
+                riserKeyOf(named, named.getChip()) != place)
                 continue;
             std::string& aside = asides[place];
             aside += (aside.empty() ? "" : ", ") + describeNamed(named);
@@ -244,19 +244,22 @@ private:
             return;
         }
         const end_t* sma = find(smaEnds, smaKeyOf(link.sma));
-        const end_t* riser = link.index < static_cast<unsigned int>(chassisVPD::RISERS)
-                                 ? find(riserEnds, riserKeyOf(link.chassis, link.index))
-                                 : nullptr;
+        const bool riserIndexed = link.index < static_cast<unsigned int>(chassisVPD::RISERS);
+        const end_t* riser = riserIndexed ? find(riserEnds, riserKeyOf(link.chassis, link.index)) : nullptr;
         const bool fromRiser = link.claim == RISER_NAMES_SMA;
         const char* arrow = link.state == LINK_CONFIRMED ? nullptr : linkStateName(link.state);
         if (sma != nullptr && riser != nullptr) {
             const end_t& from = fromRiser ? *riser : *sma;
             const end_t& to = fromRiser ? *sma : *riser;
             curve(link.state, from.inner, from.y, from.toward, to.inner, to.y, to.toward, arrow);
-        } else if (fromRiser && riser != nullptr) {
-            note(*riser, true, describeSma(link.sma), link.state, arrow);
-        } else if (!fromRiser && sma != nullptr) {
-            note(*sma, true, describeRiser(link.chassis, link.index), link.state, arrow);
+        } else if (riser != nullptr && (fromRiser || smaPlaces.count(smaKeyOf(link.sma)) != 0)) {
+            // The SMA is in another frame, or has no record.
+            const bool onFile = smaPlaces.count(smaKeyOf(link.sma)) != 0;
+            note(*riser, onFile ? NOTE_ELSEWHERE : NOTE_NO_RECORD, describeSma(link.sma), link.state, arrow);
+        } else if (sma != nullptr) {
+            const bool onFile = riserIndexed && chassisCages.count(chassisKeyOf(link.chassis)) != 0;
+            note(*sma, onFile ? NOTE_ELSEWHERE : NOTE_NO_RECORD, describeRiser(link.chassis, link.index), link.state,
+                 arrow);
         }
         if (link.hasPort && riser != nullptr) {
             const int x = riser->inner + riser->toward * 3;
@@ -272,7 +275,7 @@ private:
         if (link.hasSma) {
             const end_t* sma = find(smaEnds, smaKeyOf(link.sma));
             if (sma != nullptr)
-                note(*sma, false, describeNamed(named), LINK_OTHER, nullptr);
+                note(*sma, NOTE_NAMED, describeNamed(named), LINK_OTHER, nullptr);
             return;
         }
         if (!isRiserOnFile(named))
@@ -305,10 +308,10 @@ private:
         body += "/>\n";
     }
 
-    // A box beside an end for what it names that has no place of its own in the
-    // picture: an end without a record, or an SMA's neighbour of another type.
-    // Further boxes of the same end go below the first.
-    void note(const end_t& end, bool noRecord, const std::string& what, linkState_t state, const char* arrow)
+    // A box beside an end for what it names that has no place in the frame's
+    // picture: an end without a record or in another frame, or an SMA's
+    // neighbour of another type. Further boxes of the same end go below the first.
+    void note(const end_t& end, noteKind_t kind, const std::string& what, linkState_t state, const char* arrow)
     {
         const int stacked = notesAt[std::make_pair(end.inner, end.y)]++;
         const int y = end.y + stacked * (NOTE_HEIGHT + 4);
@@ -316,14 +319,15 @@ private:
         const int left = end.toward > 0 ? nearX : nearX - NOTE_WIDTH;
         curve(state, end.inner, end.y, end.toward, nearX, y, -end.toward, arrow);
         // Drawn after every link, over any that cross it.
+        const bool noRecord = kind == NOTE_NO_RECORD;
         rect(notes, noRecord ? "vpd-no-record" : "vpd-named", left, y - NOTE_HEIGHT / 2, NOTE_WIDTH, NOTE_HEIGHT, 3);
         const char* textClass = noRecord ? "vpd-no-record-text" : "vpd-aside";
-        if (noRecord) {
-            text(notes, left + 5, y - 3, textClass, "no record:");
-            text(notes, left + 5, y + 9, textClass, htmlEscape(what));
-        } else {
+        if (kind == NOTE_NAMED) {
             text(notes, left + 5, y + 3, textClass, htmlEscape(what));
+            return;
         }
+        text(notes, left + 5, y - 3, textClass, noRecord ? "no record:" : "in another frame:");
+        text(notes, left + 5, y + 9, textClass, htmlEscape(what));
     }
 
     static void rect(std::string& out, const char* kind, int x, int y, int w, int h, int radius)
@@ -342,24 +346,42 @@ private:
         out += ">" + markup + "</text>\n";
     }
 
-    const std::vector<link_t>& links;
     const fabricFrames_t frames;
     std::set<std::uint32_t> chassisCages;
-    std::unordered_map<std::uint32_t, std::string> asides;  // by riser
-    // A place stored twice is drawn twice; its links meet its first drawing.
+    std::unordered_set<std::uint32_t> smaPlaces;
+    std::map<unsigned int, std::vector<const link_t*>> linksOf;  // by frame
+    std::unordered_map<std::uint32_t, std::string> asides;       // by riser
+    // Of the frame being drawn. A place stored twice is drawn twice; its links
+    // meet its first drawing.
     std::unordered_map<std::uint32_t, end_t> smaEnds, riserEnds;
     std::set<std::pair<std::uint32_t, std::uint32_t>> otherCurves;
     std::map<std::pair<int, int>, int> notesAt;
     std::string body;
     std::string notes;  // drawn last, over the links
-    int height = 0;
 };
 
 }  // namespace
 
-std::string fabricSvg(const fabric_t& fabric, const std::vector<link_t>& links)
+std::map<unsigned int, std::string> framePictures(const fabric_t& fabric, const std::vector<link_t>& links)
 {
     return pictureWriter(fabric, links).write();
+}
+
+std::string pictureStyle()
+{
+    return STYLE;
+}
+
+std::string pictureDefs()
+{
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"0\" height=\"0\" class=\"vpd-defs\" "
+                      "aria-hidden=\"true\"><defs>";
+    for (const colour_t& c : ARROW_COLOURS)
+        svg += std::string("<marker id=\"vpd-arrow-") + linkStateName(c.state) +
+               "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerUnits=\"userSpaceOnUse\" "
+               "markerWidth=\"10\" markerHeight=\"10\" orient=\"auto\"><path d=\"M0,0L10,5L0,10z\" fill=\"" +
+               c.fill + "\"/></marker>";
+    return svg + "</defs></svg>\n";
 }
 
 }  // namespace vpdtool

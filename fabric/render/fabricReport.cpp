@@ -5,6 +5,7 @@
 
 #include "deviceTypes.h"
 #include "fabricFrames.h"
+#include "fabricPicture.h"
 #include "locationKeys.h"
 #include "markupText.h"
 
@@ -27,11 +28,14 @@ th { background: #eceff1; }
 .state-conflicting { color: #c62828; font-weight: bold; }
 .state-dangling { color: #6a1b9a; font-weight: bold; }
 .state-other { color: #757575; }
-.picture { overflow: auto; border: 1px solid #cfd8dc; padding: 0.5em; }
+.picture { overflow: auto; border: 1px solid #cfd8dc; padding: 0.5em; margin-bottom: 0.6em; }
 .picture svg { display: block; }
+.vpd-defs { position: absolute; }
 .legend span { margin-right: 1.5em; }
-.frame { margin-top: 1em; }
+.frame { margin-top: 1em; content-visibility: auto; contain-intrinsic-size: auto 3000px; }
 .unit { margin-left: 1em; }
+.contents li { margin: 0.15em 0; }
+.frames a { display: inline-block; min-width: 3em; }
 )";
 
 std::string text(const char* field, std::size_t capacity)
@@ -72,11 +76,14 @@ std::string fruRow(const std::string& unit, const fru_stanza& f)
     return "<tr><th>" + unit + "</th>" + fruCells(f) + "</tr>\n";
 }
 
-// The inline picture: the SVG from its <svg element on.
-std::string inlineSvg(const std::string& svg)
+std::string frameLink(unsigned int frame)
 {
-    const std::size_t start = svg.find("<svg");
-    return start == std::string::npos ? std::string() : svg.substr(start);
+    return "<a href=\"#frame-" + std::to_string(frame) + "\">" + std::to_string(frame) + "</a>";
+}
+
+bool isProblem(const link_t& link)
+{
+    return link.state != LINK_CONFIRMED && link.state != LINK_OTHER;
 }
 
 class reportWriter {
@@ -95,26 +102,51 @@ public:
         smaCount = fabric.sma.size();
     }
 
-    std::string write(const std::string& svg, const std::string& noPicture, const std::string& changes)
+    std::string write(const std::map<unsigned int, std::string>& pictures, const std::string& noPicture,
+                      const std::string& changes)
     {
         out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
                "'unsafe-inline'\">\n"
             << "<title>Switch fabric report</title>\n<style>\n"
-            << STYLE << "</style>\n</head>\n<body>\n"
+            << STYLE << (pictures.empty() ? std::string() : pictureStyle()) << "\n</style>\n</head>\n<body>\n"
             << "<h1>Switch fabric report</h1>\n"
             << "<p>" << chassisCount << " switch chassis, " << bpaCount << " BPA and " << smaCount
             << " SMA records.</p>\n"
             << "<p class=\"summary\">" << htmlEscape(summaryLine(counts)) << "</p>\n"
             << changes;
+        writeContents();
         writeProblems();
-        writePicture(svg, noPicture);
-        writeInventory();
+        writeLegend(pictures, noPicture);
+        writeInventory(pictures);
         out << "</body>\n</html>\n";
         return out.str();
     }
 
 private:
+    // A link to each part of the page and to each frame, with the frame's problems.
+    void writeContents()
+    {
+        std::map<unsigned int, std::size_t> problemsOf;
+        for (const link_t& link : links)
+            if (isProblem(link))
+                ++problemsOf[link.sma.getFrame()];
+        out << "<nav class=\"contents\" id=\"contents\">\n<h2>Contents</h2>\n<ul>\n"
+            << "<li><a href=\"#problems\">Cabling problems</a></li>\n"
+            << "<li><a href=\"#picture\">Pictures</a></li>\n"
+            << "<li><a href=\"#inventory\">Inventory by frame</a>: " << frames.size() << " frames</li>\n</ul>\n"
+            << "<p class=\"frames\">";
+        for (const auto& frame : frames) {
+            const auto problems = problemsOf.find(frame.first);
+            out << frameLink(frame.first);
+            if (problems != problemsOf.end())
+                out << " <span class=\"state-conflicting\">(" << problems->second << ")</span>";
+            out << " ";
+        }
+        out << "</p>\n</nav>\n";
+    }
+
+    // The problems by the frame and cage of their SMA end, each frame under its heading.
     void writeProblems()
     {
         out << "<section id=\"problems\">\n<h2>Cabling problems</h2>\n";
@@ -123,40 +155,64 @@ private:
                 << "</section>\n";
             return;
         }
-        out << "<table>\n<tr><th>state</th><th>SMA</th><th>riser</th><th>port</th><th>what the ends say</th></tr>\n";
-        for (const link_t& link : links) {
-            if (link.state == LINK_CONFIRMED || link.state == LINK_OTHER)
-                continue;
-            out << "<tr class=\"problem\">" << stateCell(link.state) << "<td>" << htmlEscape(describeSma(link.sma))
-                << "</td><td>" << htmlEscape(describeRiser(link.chassis, link.index)) << "</td><td>"
-                << (link.hasPort ? std::to_string(link.port) : "-") << "</td><td>" << htmlEscape(linkProblem(link))
-                << "</td></tr>\n";
+        std::map<std::pair<unsigned int, unsigned int>, std::vector<const link_t*>> byPlace;
+        for (const link_t& link : links)
+            if (isProblem(link))
+                byPlace[std::make_pair(link.sma.getFrame(), link.sma.getCage())].push_back(&link);
+        unsigned int frame = 0;
+        bool open = false;
+        for (const auto& place : byPlace) {
+            if (!open || place.first.first != frame) {
+                if (open)
+                    out << "</table>\n";
+                frame = place.first.first;
+                open = true;
+                out << "<h3 class=\"problems-of-frame\">Frame " << frameLink(frame) << "</h3>\n<table>\n"
+                    << "<tr><th>state</th><th>SMA</th><th>riser</th><th>port</th><th>what the ends say</th></tr>\n";
+            }
+            for (const link_t* link : place.second)
+                writeProblem(*link);
         }
         out << "</table>\n</section>\n";
     }
 
-    void writePicture(const std::string& svg, const std::string& noPicture)
+    void writeProblem(const link_t& link)
     {
-        out << "<section id=\"picture\">\n<h2>Picture</h2>\n"
+        out << "<tr class=\"problem\">" << stateCell(link.state) << "<td>" << htmlEscape(describeSma(link.sma))
+            << "</td><td>" << htmlEscape(describeRiser(link.chassis, link.index)) << "</td><td>"
+            << (link.hasPort ? std::to_string(link.port) : "-") << "</td><td>" << htmlEscape(linkProblem(link))
+            << "</td></tr>\n";
+    }
+
+    void writeLegend(const std::map<unsigned int, std::string>& pictures, const std::string& noPicture)
+    {
+        out << "<section id=\"picture\">\n<h2>Pictures</h2>\n";
+        if (pictures.empty()) {
+            out << "<p class=\"no-picture\">No picture: " << htmlEscape(noPicture) << ".</p>\n</section>\n";
+            return;
+        }
+        out << "<p>Each frame is drawn in its section of the inventory; a link to another frame ends in a grey box "
+               "that names its place there.</p>\n"
             << "<p class=\"legend\"><span class=\"state-confirmed\">&#9472; confirmed</span>"
                "<span class=\"state-one-sided\">- - one-sided</span>"
                "<span class=\"state-conflicting\">&#9473; conflicting</span>"
                "<span class=\"state-dangling\">&#183;&#183;&#183; dangling</span>"
                "<span class=\"state-other\">&#9472; other neighbour</span> (arrows point from the end that names "
-               "the other)</p>\n";
-        const std::string picture = inlineSvg(svg);
-        if (picture.empty())
-            out << "<p class=\"no-picture\">No picture: " << htmlEscape(noPicture) << ".</p>\n";
-        else
-            out << "<div class=\"picture\">\n" << picture << "</div>\n";
-        out << "</section>\n";
+               "the other)</p>\n"
+            << pictureDefs() << "</section>\n";
     }
 
-    void writeInventory()
+    void writeInventory(const std::map<unsigned int, std::string>& pictures)
     {
         out << "<section id=\"inventory\">\n<h2>Inventory</h2>\n";
+        if (frames.empty())
+            out << "<p>The tables hold no records.</p>\n";
         for (const auto& frame : frames) {
-            out << "<div class=\"frame\" data-frame=\"" << frame.first << "\">\n<h3>Frame " << frame.first << "</h3>\n";
+            out << "<div class=\"frame\" id=\"frame-" << frame.first << "\" data-frame=\"" << frame.first
+                << "\">\n<h3>Frame " << frame.first << " <a class=\"top\" href=\"#contents\">&#8593;</a></h3>\n";
+            const auto picture = pictures.find(frame.first);
+            if (picture != pictures.end())
+                out << "<div class=\"picture\">\n" << picture->second << "</div>\n";
             for (const auto& cec : frame.second.cecs)
                 writeCec(frame.first, cec.first, cec.second);
             for (const auto& bpa : frame.second.bpas)
@@ -237,10 +293,11 @@ private:
 
 }  // namespace
 
-std::string fabricReportHtml(const fabric_t& fabric, const std::vector<link_t>& links, const std::string& svg,
-                             const std::string& noPicture, const std::string& changes)
+std::string fabricReportHtml(const fabric_t& fabric, const std::vector<link_t>& links,
+                             const std::map<unsigned int, std::string>& pictures, const std::string& noPicture,
+                             const std::string& changes)
 {
-    return reportWriter(fabric, links).write(svg, noPicture, changes);
+    return reportWriter(fabric, links).write(pictures, noPicture, changes);
 }
 
 }  // namespace vpdtool

@@ -25,6 +25,11 @@ std::string graphvizError(const char* step)
 
 }  // namespace
 
+bool svgRenderingAvailable()
+{
+    return true;
+}
+
 bool renderSvg(const std::string& dot, std::string& svg, std::string& error)
 {
     // Graphviz's messages are kept for the error text instead of being printed.
@@ -59,6 +64,11 @@ bool renderSvg(const std::string& dot, std::string& svg, std::string& error)
 }
 
 #else
+
+bool svgRenderingAvailable()
+{
+    return false;
+}
 
 bool renderSvg(const std::string&, std::string&, std::string& error)
 {

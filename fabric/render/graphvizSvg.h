@@ -7,6 +7,9 @@
 
 namespace vpdtool {
 
+// True when this build draws SVG through Graphviz.
+bool svgRenderingAvailable();
+
 // The SVG document of the graph. False, with the reason in error, when this
 // build has no Graphviz or Graphviz could not lay out or render the graph.
 bool renderSvg(const std::string& dot, std::string& svg, std::string& error);

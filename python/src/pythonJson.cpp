@@ -50,10 +50,28 @@ vpdtool::json wholeNumberOf(py::handle value)
     return PyLong_AsDouble(value.ptr());
 }
 
-}  // namespace
+// Deeper than any record or inventory: a value nested deeper is refused before
+// the recursion can exhaust the stack.
+const int MAX_DEPTH = 64;
 
-vpdtool::json jsonOf(py::handle value)
+vpdtool::json jsonOf(py::handle value, int depth);
+
+vpdtool::json membersOf(py::handle value, int depth)
 {
+    vpdtool::json object = vpdtool::json::object();
+    for (const auto& member : value.cast<py::dict>()) {
+        if (!py::isinstance<py::str>(member.first))
+            throw py::type_error("the names of a record's members are texts, not " +
+                                 std::string(py::repr(member.first)));
+        object[member.first.cast<std::string>()] = jsonOf(member.second, depth + 1);
+    }
+    return object;
+}
+
+vpdtool::json jsonOf(py::handle value, int depth)
+{
+    if (depth > MAX_DEPTH)
+        throw py::value_error("a value nested more than " + std::to_string(MAX_DEPTH) + " deep is no record");
     if (value.is_none())
         return nullptr;
     if (py::isinstance<py::bool_>(value))
@@ -64,26 +82,25 @@ vpdtool::json jsonOf(py::handle value)
         return value.cast<double>();
     if (py::isinstance<py::str>(value))
         return value.cast<std::string>();
-    if (py::isinstance<py::dict>(value)) {
-        vpdtool::json object = vpdtool::json::object();
-        for (const auto& member : value.cast<py::dict>()) {
-            if (!py::isinstance<py::str>(member.first))
-                throw py::type_error("the names of a record's members are texts, not " +
-                                     py::repr(member.first).cast<std::string>());
-            object[member.first.cast<std::string>()] = jsonOf(member.second);
-        }
-        return object;
-    }
+    if (py::isinstance<py::dict>(value))
+        return membersOf(value, depth);
     if (py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) {
         vpdtool::json list = vpdtool::json::array();
         for (const auto& element : value)
-            list.push_back(jsonOf(element));
+            list.push_back(jsonOf(element, depth + 1));
         return list;
     }
     if (py::hasattr(value, "to_dict"))
-        return jsonOf(value.attr("to_dict")());
+        return jsonOf(value.attr("to_dict")(), depth + 1);
     throw py::type_error("a record holds texts, numbers, lists and objects, not " +
-                         py::repr(py::type::handle_of(value)).cast<std::string>());
+                         std::string(py::repr(py::type::handle_of(value))));
+}
+
+}  // namespace
+
+vpdtool::json jsonOf(py::handle value)
+{
+    return jsonOf(value, 0);
 }
 
 }  // namespace vpddb

@@ -94,13 +94,7 @@ struct form<riser_vpd_t> {
 // A CEC as `vpdtool cecs --json` lists it.
 template <>
 struct form<cec_t> {
-    static json to(const cec_t& c)
-    {
-        json out;
-        out["loc_id"] = vpdtool::toJson(c.loc_id);
-        out["cec_mtms"] = vpdtool::toJson(c.cec_mtms);
-        return out;
-    }
+    static json to(const cec_t& c) { return vpdtool::cecToJson(c.loc_id, c.cec_mtms); }
 };
 
 template <typename Value>

@@ -3,6 +3,8 @@
 // and the page, on small fabrics built in memory record by record.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -426,7 +428,9 @@ TEST(fabricPictureTest, eachLinkIsOneCurveByItsStateWithAnArrowFromTheEndThatNam
     fabric_t fabric;
     fabric.sma = f.sma;
     fabric.chassis = f.chassis;
-    const std::string svg = fabricSvg(fabric, joinLinks(f.sma, f.chassis));
+    const std::map<unsigned int, std::string> pictures = framePictures(fabric, joinLinks(f.sma, f.chassis));
+    ASSERT_EQ(pictures.size(), 1u);
+    const std::string& svg = pictures.at(1);
 
     EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" ", 0), 0u);
     EXPECT_EQ(occurrences(svg, ">SMA chip "), 4u);
@@ -448,7 +452,7 @@ TEST(fabricPictureTest, eachLinkIsOneCurveByItsStateWithAnArrowFromTheEndThatNam
     EXPECT_EQ(occurrences(svg, ">no record:</text>"), 2u);
     EXPECT_NE(svg.find(">chassis frame 1 cage 6 riser 15</text>"), std::string::npos);
     EXPECT_NE(svg.find(">sma frame 1 cage 2 chip 0</text>"), std::string::npos);
-    EXPECT_EQ(occurrences(svg, "<marker id=\"vpd-arrow-"), 3u);
+    EXPECT_EQ(occurrences(pictureDefs(), "<marker id=\"vpd-arrow-"), 3u);
     // The ISB beside its riser; the two risers one curve.
     EXPECT_NE(svg.find("class=\"vpd-aside\">ISB nwk 0 plane 0 frame 1 cage 5 chip 0</text>"), std::string::npos);
     EXPECT_EQ(curvesOf(svg, "other").size(), 1u);
@@ -461,14 +465,55 @@ TEST(fabricPictureTest, anSmasNeighbourOfAnotherTypeIsNamedBesideItAndAnEmptyFab
     f.smaNames(3, loc_id_t(0, 0, NSB, 1, 5, 2));
     fabric_t fabric;
     fabric.sma = f.sma;
-    const std::string svg = fabricSvg(fabric, joinLinks(f.sma, {}));
+    const std::string svg = framePictures(fabric, joinLinks(f.sma, {})).at(1);
     EXPECT_NE(svg.find("<rect class=\"vpd-named\""), std::string::npos);
     EXPECT_NE(svg.find(">NSB nwk 0 plane 0 frame 1 cage 5 chip 2</text>"), std::string::npos);
     EXPECT_EQ(curvesOf(svg, "other").size(), 1u);
 
-    const std::string empty = fabricSvg(fabric_t{}, {});
-    EXPECT_NE(empty.find(">The tables hold no records.</text>"), std::string::npos);
-    EXPECT_EQ(empty.substr(empty.size() - 7), "</svg>\n");
+    EXPECT_TRUE(framePictures(fabric_t{}, {}).empty());
+    const std::string empty = fabricReportHtml(fabric_t{}, {}, {}, "none drawn");
+    EXPECT_NE(empty.find("<p>The tables hold no records.</p>"), std::string::npos);
+}
+
+// Frame 1 holds a CEC and frame 2 the switch chassis its chips are cabled to:
+// each frame's picture ends the links to the other in a box that names the end
+// there, and the page links each frame and lists its problems under its frame.
+TEST(fabricPictureTest, eachFrameIsDrawnAloneAndTheReportLinksEveryFrame)
+{
+    smallFabric f;
+    f.chassis[0].setLocid(loc_id_t(0, 0, CHASSIS, 2, 5, 0));
+    f.smaNames(0, riserAt(2, 5, 0));
+    f.chassis[0].setNeighbor1(smaAt(1, 1, 0), 0);  // confirmed across the frames
+    f.smaNames(1, riserAt(2, 5, 1));               // one-sided: the riser names nothing
+    fabric_t fabric;
+    fabric.sma = f.sma;
+    fabric.chassis = f.chassis;
+    const std::vector<link_t> links = joinLinks(f.sma, f.chassis);
+    const std::map<unsigned int, std::string> pictures = framePictures(fabric, links);
+    ASSERT_EQ(pictures.size(), 2u);
+    const std::string &cecs = pictures.at(1), &switches = pictures.at(2);
+    EXPECT_EQ(occurrences(cecs, ">SMA chip "), 4u);
+    EXPECT_EQ(occurrences(cecs, ">riser "), 0u);
+    EXPECT_EQ(occurrences(switches, ">riser "), 16u);
+    EXPECT_EQ(occurrences(switches, ">SMA chip "), 0u);
+    for (const std::string* svg : {&cecs, &switches}) {
+        EXPECT_EQ(curvesOf(*svg, "confirmed").size(), 1u);
+        EXPECT_EQ(curvesOf(*svg, "one-sided").size(), 1u);
+        EXPECT_EQ(occurrences(*svg, ">in another frame:</text>"), 2u);
+        EXPECT_EQ(occurrences(*svg, ">no record:</text>"), 0u);
+    }
+    EXPECT_NE(cecs.find(">chassis frame 2 cage 5 riser 1</text>"), std::string::npos);
+    EXPECT_NE(switches.find(">sma frame 1 cage 1 chip 1</text>"), std::string::npos);
+
+    const std::string page = fabricReportHtml(fabric, links, pictures, "none drawn");
+    EXPECT_NE(page.find("<a href=\"#frame-1\">1</a> <span class=\"state-conflicting\">(1)</span>"), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"#frame-2\">2</a> "), std::string::npos);
+    EXPECT_NE(page.find("<div class=\"frame\" id=\"frame-2\" data-frame=\"2\">"), std::string::npos);
+    EXPECT_EQ(occurrences(page, "<h3 class=\"problems-of-frame\">Frame <a href=\"#frame-1\">1</a></h3>"), 1u);
+    EXPECT_EQ(occurrences(page, "<tr class=\"problem\">"), 1u);
+    EXPECT_EQ(occurrences(page, "<marker id="), 3u);  // defined once for every frame
+    EXPECT_LT(page.find("id=\"frame-1\""), page.find(cecs));
+    EXPECT_LT(page.find(cecs), page.find("id=\"frame-2\""));
 }
 
 // The graph, the picture and the report lay a frame out alike: its BPAs and its
@@ -495,10 +540,10 @@ TEST(fabricLayoutTest, theGraphThePictureAndTheReportOrderAFramesUnitsByCage)
     const std::string dot = fabricDot(fabric, links);
     EXPECT_TRUE(inOrder(dot, "cluster_chassis_1_5 ", "cluster_chassis_1_9 ")) << dot;
     EXPECT_TRUE(inOrder(dot, "bpa_1_2 ", "bpa_1_3 ")) << dot;
-    const std::string svg = fabricSvg(fabric, links);
+    const std::string svg = framePictures(fabric, links).at(1);
     EXPECT_TRUE(inOrder(svg, ">switch chassis cage 5<", ">switch chassis cage 9<")) << svg;
     EXPECT_TRUE(inOrder(svg, ">BPA cage 2<", ">BPA cage 3<")) << svg;
-    const std::string page = fabricReportHtml(fabric, links, "", "none drawn");
+    const std::string page = fabricReportHtml(fabric, links, {}, "none drawn");
     EXPECT_TRUE(inOrder(page, "<h4>BPA frame 1 cage 2:", "<h4>BPA frame 1 cage 3:"));
     EXPECT_TRUE(inOrder(page, "<h4>Switch chassis frame 1 cage 5:", "<h4>Switch chassis frame 1 cage 9:"));
 }
@@ -535,9 +580,9 @@ TEST(markupTextTest, aHostileRecordCannotBreakOutOfTheGraphOrThePage)
 
     const std::string dot = fabricDot(fabric, links);
     EXPECT_NE(dot.find("label=\"CEC cage 1\\n\\\"];x[*\\\\\\\"&amp;a\""), std::string::npos) << dot;
-    const std::string svg = fabricSvg(fabric, links);
-    EXPECT_NE(svg.find(">&quot;];x[*\\&quot;&amp;a</text>"), std::string::npos) << svg;
-    const std::string page = fabricReportHtml(fabric, links, svg, "none drawn");
+    const std::map<unsigned int, std::string> pictures = framePictures(fabric, links);
+    EXPECT_NE(pictures.at(1).find(">&quot;];x[*\\&quot;&amp;a</text>"), std::string::npos) << pictures.at(1);
+    const std::string page = fabricReportHtml(fabric, links, pictures, "none drawn");
     EXPECT_EQ(page.find("<script"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.find("<td>&quot;];x[label=&lt;</td>"), std::string::npos);

@@ -5,7 +5,8 @@
 # prefix other than the configured one (so that the installed files must find
 # each other from where they lie), builds examples/consumer with find_package
 # and with pkg-config (a client of <vpdDB/vpdDB.h> and one of the plain names,
-# "vpdDB.h"), and runs the clients and the installed vpdtool.
+# "vpdDB.h"), and runs the clients, the installed vpdtool and, with -DPYTHON=..., the
+# installed Python module.
 cmake_minimum_required(VERSION 3.20)
 
 include(ProcessorCount)
@@ -114,5 +115,20 @@ endif()
 run("run the installed vpdtool" "${stage}/bin/vpdtool" switch-mtms 1)
 if(NOT output STREQUAL "7874-240*0AB1041\n")
   message(FATAL_ERROR "the installed vpdtool printed: ${output}")
+endif()
+# The installed Python module finds libvpdDB from where it lies, and reads the same store.
+if(PYTHON)
+  set(modules "${stage}/lib/python3/dist-packages")
+  foreach(file __init__.py __init__.pyi py.typed)
+    if(NOT EXISTS "${modules}/vpddb/${file}")
+      message(FATAL_ERROR "not installed: ${modules}/vpddb/${file}")
+    endif()
+  endforeach()
+  # The code's lines are apart by line feeds: a semicolon would part the arguments.
+  run("import the installed vpddb" ${CMAKE_COMMAND} -E env "PYTHONPATH=${modules}" ${PYTHON} -c
+      "import vpddb\nm = vpddb.open().switch_mtms(1)[0]\nprint(m.tm + '*' + m.se)")
+  if(NOT output STREQUAL "7874-240*0AB1041\n")
+    message(FATAL_ERROR "the installed vpddb printed: ${output}")
+  endif()
 endif()
 message(STATUS "installed into ${stage}; find_package and pkg-config clients built and run")

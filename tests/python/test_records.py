@@ -109,3 +109,16 @@ def test_attributes_read_and_set_whole_values(sample: Tool) -> None:
         record.sw_fru.sn = "Y"  # type: ignore[misc]
     assert vpddb.Riser.from_dict({"port1": 5}) == vpddb.Riser(port1=5)
     assert eval(repr(record), {"ChassisRecord": vpddb.ChassisRecord}) == record
+
+
+def test_a_value_nested_without_end_is_refused_not_followed() -> None:
+    endless: list[Any] = []
+    endless.append(endless)
+    deep: dict[str, Any] = {}
+    for _ in range(100_000):
+        deep = {"sma_fru": deep}
+    for value in ({"riser": endless}, deep):
+        with pytest.raises(ValueError, match="nested more than"):
+            vpddb.ChassisRecord.from_dict(value)
+    with pytest.raises(TypeError, match="not <class 'object'>"):
+        vpddb.SmaRecord(sma_fru=object())

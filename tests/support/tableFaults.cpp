@@ -27,7 +27,7 @@ bool isFailingCall(tableCall_t call, const char* path, off_t offset)
     ++state.calls;
     if (!state.injecting || state.calls != state.failingCall)
         return false;
-    if (state.mode == FAULT_SHORT && (call == CALL_OPEN || call == CALL_RENAME))
+    if (state.mode == FAULT_SHORT && call != CALL_READ && call != CALL_WRITE)
         return false;
     state.hit = true;
     state.hitCall = call;
@@ -76,6 +76,29 @@ int faultyRename(const char* from, const char* to)
     return systemCalls.rename(from, to);
 }
 
+// A sync that does not fail is not made: what reaches the disk is no part of
+// these tests, and hundreds of runs of a replacement stay fast.
+int faultySync(int /*fd*/)
+{
+    if (isFailingCall(CALL_SYNC, nullptr, 0))
+        return failWithMode();
+    return 0;
+}
+
+int faultyLink(const char* from, const char* to)
+{
+    if (isFailingCall(CALL_LINK, from, 0))
+        return failWithMode();
+    return systemCalls.link(from, to);
+}
+
+int faultyUnlink(const char* path)
+{
+    if (isFailingCall(CALL_UNLINK, path, 0))
+        return failWithMode();
+    return systemCalls.unlink(path);
+}
+
 void install(bool injecting, faultMode_t mode, int failingCall)
 {
     if (state.installed)
@@ -89,6 +112,9 @@ void install(bool injecting, faultMode_t mode, int failingCall)
     tableSystem.pread = faultyPread;
     tableSystem.pwrite = faultyPwrite;
     tableSystem.rename = faultyRename;
+    tableSystem.fsync = faultySync;
+    tableSystem.link = faultyLink;
+    tableSystem.unlink = faultyUnlink;
 }
 
 }  // namespace
@@ -124,6 +150,9 @@ tableFaults::~tableFaults()
     tableSystem.pread = systemCalls.pread;
     tableSystem.pwrite = systemCalls.pwrite;
     tableSystem.rename = systemCalls.rename;
+    tableSystem.fsync = systemCalls.fsync;
+    tableSystem.link = systemCalls.link;
+    tableSystem.unlink = systemCalls.unlink;
     state.installed = false;
 }
 

@@ -1,5 +1,6 @@
 // Faults in the store's system calls on its table files: the n-th open, read,
-// write or rename that the store makes, counted from 1 across all four, fails with
+// write, rename, sync, link or unlink that the store makes (a replacement of the
+// store included), counted from 1 across all of them, fails with
 // EIO or ENOSPC, is interrupted by a signal (EINTR) or moves only half of its
 // bytes. Installed for the life of the object; only one may live at a time.
 #ifndef TABLEFAULTS_H
@@ -9,7 +10,7 @@
 #include <sys/types.h>
 
 enum faultMode_t { FAULT_EIO, FAULT_ENOSPC, FAULT_EINTR, FAULT_SHORT };
-enum tableCall_t { CALL_OPEN, CALL_READ, CALL_WRITE, CALL_RENAME };
+enum tableCall_t { CALL_OPEN, CALL_READ, CALL_WRITE, CALL_RENAME, CALL_SYNC, CALL_LINK, CALL_UNLINK };
 
 const char* faultModeName(faultMode_t mode);
 
@@ -24,7 +25,7 @@ public:
 
     // Calls made so far.
     int calls() const;
-    // The failing call was made. A short count of an open or a rename is no fault:
+    // The failing call was made. A short count of a call that moves no bytes is no fault:
     // such a call then went through unchanged, and hit() is false.
     bool hit() const;
     // What the failing call was: its kind, the path of an open or of the file a

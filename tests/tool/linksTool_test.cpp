@@ -219,6 +219,27 @@ TEST_F(linksToolTest, graphDrawsEveryRecordAndEveryLinkByItsState)
 #endif
 }
 
+// 501 switch chassis are 8,016 risers: more than Graphviz lays out in seconds.
+TEST_F(linksToolTest, graphRefusesSvgOfAFabricTooLargeForGraphvizAndSaysWhatDrawsIt)
+{
+    std::string document = "{\"chassis\": [";
+    for (int i = 0; i < 501; ++i)
+        document += std::string(i == 0 ? "" : ", ") + "{\"loc_id\": {\"frame\": " + std::to_string(1 + i / 32) +
+                    ", \"cage\": " + std::to_string(i % 32) + "}}";
+    const std::string file = outsideFile("large.json");
+    std::ofstream(file) << document << "], \"bpa\": [], \"sma\": []}";
+    ASSERT_EQ(runTool({"load", file}).status, 0);
+    const toolRun_t svg = runTool({"graph", "--format", "svg"});
+    EXPECT_EQ(svg.status, 2);
+    EXPECT_EQ(svg.out, "");
+#ifdef VPDTOOL_GRAPHVIZ
+    EXPECT_NE(svg.err.find("the fabric has 8016 SMA chips and risers, more than the 8000"), std::string::npos)
+        << svg.err;
+    EXPECT_NE(svg.err.find("'vpdtool report FILE.html'"), std::string::npos);
+#endif
+    EXPECT_EQ(runTool({"graph"}).status, 0);  // the DOT is written whatever the size
+}
+
 TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
 {
     load("miswired-fabric.json");
@@ -246,7 +267,10 @@ TEST_F(linksToolTest, reportWritesOnePageWithEveryRecordAndReplacesAnOldOne)
     EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-one-sided\""), 2u);
     EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-conflicting\""), 4u);
     EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-dangling\""), 1u);
-    EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-other\""), 16u);  // riser to riser, once a pair
+    // Risers cabled to risers of the other frame: named beside each, as each frame is drawn alone.
+    EXPECT_EQ(occurrences(html, "<path class=\"vpd-link vpd-other\""), 0u);
+    EXPECT_EQ(occurrences(html, "class=\"vpd-aside\">chassis frame 1 "), 16u);
+    EXPECT_EQ(occurrences(html, "class=\"vpd-aside\">chassis frame 2 "), 16u);
     EXPECT_EQ(occurrences(html, "marker-end="), 7u);
     EXPECT_NE(html.find(">no record:</text>\n<text x=\""), std::string::npos);
     EXPECT_NE(html.find(">chassis frame 2 cage 7 riser 7</text>"), std::string::npos);

@@ -133,6 +133,14 @@ TEST_F(reportBrowserTest, chromiumShowsEveryRecordOfTheSampleFabricAndLogsNothin
     EXPECT_EQ(consoleLines(dom.err), "");
     EXPECT_NE(dom.out.find("<h1>Switch fabric report</h1>"), std::string::npos) << dom.out.substr(0, 2000);
     EXPECT_NE(dom.out.find("Every link between an SMA and a riser is confirmed by both ends."), std::string::npos);
+    // The contents link each frame's section, which holds the frame's own picture.
+    EXPECT_NE(dom.out.find("<nav class=\"contents\" id=\"contents\">"), std::string::npos);
+    for (const char* frame : {"1", "2"}) {
+        EXPECT_NE(dom.out.find(std::string("<a href=\"#frame-") + frame + "\">"), std::string::npos);
+        const std::size_t section = dom.out.find(std::string("<div class=\"frame\" id=\"frame-") + frame + "\"");
+        ASSERT_NE(section, std::string::npos);
+        EXPECT_EQ(dom.out.find("<div class=\"picture\">", section), dom.out.find("</h3>", section) + 6);
+    }
     // The picture, in every build: every link of the sample confirmed, none a problem.
     EXPECT_NE(dom.out.find("<svg"), std::string::npos);
     EXPECT_EQ(occurrences(dom.out, "class=\"vpd-link vpd-confirmed\""), 32u);

@@ -68,6 +68,23 @@ TEST_F(vpdtoolTest, everyJsonOutputAndTheInventoryFollowTheirSchemas)
     };
     for (const output_t& o : onTheMiswired)
         keep(o, "miswired");
+    // The generations: the sample and its changed copy, live and ".old", and an archive of both.
+    const std::string archive = scratch::dataDir() + "-schema-archive";
+    ASSERT_EQ(std::system(("rm -rf '" + archive + "'").c_str()), 0);
+    loadSample();
+    ASSERT_EQ(runTool({"snapshot", "--archive", archive}).status, 0);
+    ASSERT_EQ(runTool({"load", std::string(VPD_EXAMPLES_DIR) + "/changed-fabric.json"}).status, 0);
+    ASSERT_EQ(runTool({"snapshot", "--archive", archive}).status, 0);
+    const output_t onTheGenerations[] = {
+        {"diff.schema.json", {"diff", "--json"}},
+        {"diff.schema.json", {"diff", "--timestamps", "--json"}},
+        {"find.schema.json", {"find", "YL31", "--json", "--archive", archive}},
+        {"find.schema.json", {"find", "7874", "--json", "--archive", archive}},
+        {"history.schema.json", {"history", "YL12104C1D09", "--json", "--archive", archive}},
+        {"history.schema.json", {"history", "--location", "chassis:1:5", "--json", "--archive", archive}},
+    };
+    for (const output_t& o : onTheGenerations)
+        keep(o, "generations");
 
     int status = 0;
     const std::string report = validate(files, status);

@@ -587,6 +587,26 @@ TEST_F(vpdtoolTest, exportPrintsTheLoadedInventoryAndLoadsBackToTheSameBytes)
         EXPECT_EQ(scratch::readFile(file), loaded.at(file)) << file;
 }
 
+// Every text as long as its field holds, each the longest of its kind (a FRU's
+// description, a timestamp), is stored whole and exported as it was given.
+TEST_F(vpdtoolTest, textsThatFillTheirFieldsLoadAndExportWhole)
+{
+    const std::string description(fru_stanza::DS_CAP, 'D'), timestamp(smaVPD::TIMESTAMP_SIZE, '7');
+    const std::string serial(fru_stanza::SN_CAP, 'S'), model(mtms::TM_CAP, 'M');
+    toolOptions_t document;
+    document.input = "{\"chassis\": [], \"bpa\": [], \"sma\": [{\"sma_fru\": {\"ds\": \"" + description +
+                     "\", \"sn\": \"" + serial + "\"}, \"cec_mtms\": {\"tm\": \"" + model + "\"}, \"timestamp\": \"" +
+                     timestamp + "\"}]}";
+    ASSERT_EQ(runTool({"load", "-"}, document).status, 0);
+    const toolRun_t exported = runTool({"export"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const json sma = json::parse(exported.out).at("sma").at(0);
+    EXPECT_EQ(sma["sma_fru"]["ds"], description);
+    EXPECT_EQ(sma["sma_fru"]["sn"], serial);
+    EXPECT_EQ(sma["cec_mtms"]["tm"], model);
+    EXPECT_EQ(sma["timestamp"], timestamp);
+}
+
 TEST_F(vpdtoolTest, exportKeepsEveryByteOfTextsWrittenByTheLibrary)
 {
     // Records stored by a library client, with texts that are not plain ASCII.

@@ -17,8 +17,11 @@ std::string readWholeFile(const std::string& path, std::string& content)
     struct stat st;
     int reason = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
     // Read straight into the text, sized once from a regular file; a file that grows is read to its end.
+    // The room behind the file's size lets simdjson, which reads 64 bytes at a time, parse the
+    // text where it stands instead of copying it.
+    const std::size_t ROOM = 64;
     const bool sized = reason == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    content.assign(sized ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+    content.assign(sized ? static_cast<std::size_t>(st.st_size) + ROOM : 4096, '\0');
     std::size_t length = 0;
     while (reason == 0) {
         if (length == content.size())

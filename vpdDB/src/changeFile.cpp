@@ -70,7 +70,7 @@ bool tellsReaders(int reason)
 
 changeFile::changeFile()
     : fd(-1), slot(0), table(), writable(false), trusted(false), mustCount(false), after(0), generationRead(0),
-      changing(false)
+      oddRead(false), changing(false)
 {
 }
 
@@ -208,6 +208,7 @@ bool changeFile::writeBytes(const void* bytes, std::size_t size, off_t at) const
 bool changeFile::readEven(std::uint32_t& value)
 {
     generationRead = 0;
+    oddRead = false;
     if (fd < 0) {
         // A file that appears later (a writer made it) serves from then on.
         fd = openRetried(path(), O_RDONLY);
@@ -220,7 +221,8 @@ bool changeFile::readEven(std::uint32_t& value)
         return false;
     value = block.counters[slot];
     generationRead = block.generations[slot];
-    return (value & 1) == 0;
+    oddRead = (value & 1) != 0;
+    return !oddRead;
 }
 
 bool changeFile::readGeneration(std::uint32_t& generation)

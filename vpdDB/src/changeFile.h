@@ -51,6 +51,8 @@ public:
     // usable file) or one is writing now: the scan then takes the shared lock instead.
     bool readEven(std::uint32_t& value);
     std::uint32_t generation() const { return generationRead; }
+    // The last readEven found the counter odd: a store is writing now.
+    bool storeWriting() const { return oddRead; }
     // The table's generation now; false when the file cannot be relied on.
     bool readGeneration(std::uint32_t& generation);
 
@@ -85,6 +87,7 @@ private:
     bool mustCount;       // a writer without the file would leave readers unwarned
     std::uint32_t after;  // the even value endChange writes
     std::uint32_t generationRead;
+    bool oddRead;
     bool changing;  // between beginChange and endChange
 };
 

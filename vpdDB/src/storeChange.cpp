@@ -176,7 +176,7 @@ storeChangeLock::storeChangeLock(long waitMilliseconds) : fd(-1), reason(0)
         fd = tryLock();
         if (fd >= 0 || errno != EWOULDBLOCK || millisecondsNow() >= deadline)
             break;
-        const timespec pause = {0, 20 * 1000 * 1000};
+        const timespec pause = {0, 20L * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
     reason = fd >= 0 ? 0 : errno;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sched.h>
 #include <vector>
 
 #include "recordKeys.h"
@@ -81,14 +82,16 @@ scanResult_t scanTable(tableStream& table, Record& scratch, Visit visit, bool wh
     return result;
 }
 
-// Scans without a lock before a scan falls back on the shared lock.
+// Scans without a lock before a scan falls back on the shared lock, and the times
+// it lets a store in its write finish first.
 constexpr int UNLOCKED_SCANS = 3;
+constexpr int WRITE_YIELDS = 16;
 
 // Runs pass, a scan from the first record that keeps what it found to itself,
 // until one pass read the table while no store wrote it. A pass takes no lock
 // while the table's change counter says that no store wrote during it; after
 // UNLOCKED_SCANS passes that a store disturbed, or where there is no counter to rely
-// on (or a store is writing now), one pass holds the shared lock. A writer thus
+// on (or a store stays in its write), one pass holds the shared lock. A writer thus
 // waits for no reader but those few that lock, each for one scan. The pass runs
 // on the file that the table's path names when the operation begins: a move that
 // the change file announces is followed before the pass, and without a change
@@ -96,8 +99,18 @@ constexpr int UNLOCKED_SCANS = 3;
 template <typename Pass>
 void readUndisturbed(tableStream& table, Pass pass)
 {
-    for (int tries = 0; tries < UNLOCKED_SCANS && table.beginUnlocked(); ++tries) {
+    int scans = 0, yields = 0;
+    while (scans < UNLOCKED_SCANS) {
+        if (!table.beginUnlocked()) {
+            // A store in its write is done in microseconds; one that stays odd is a
+            // writer that died in its store, and the lock serves then.
+            if (!table.storeWriting() || ++yields > WRITE_YIELDS)
+                break;
+            sched_yield();
+            continue;
+        }
         pass();
+        ++scans;
         if (table.endUnlocked())
             return;
     }

@@ -80,6 +80,8 @@ public:
     // once. Both follow a move of the table that the change file announces.
     bool beginUnlocked();
     bool endUnlocked();
+    // beginUnlocked was false because a store is writing now: its write takes microseconds.
+    bool storeWriting() const { return counted && changes.storeWriting(); }
 
     // Clears the end and failure flags and moves to byte 0; buffered bytes are dropped,
     // so every operation reads the file as it is now. A scan that will read the whole

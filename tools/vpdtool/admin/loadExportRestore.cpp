@@ -98,40 +98,99 @@ int loadInventory(const std::string& file, bool verbatim, long waitSeconds)
     });
 }
 
+namespace {
+
+// The inventory written record by record as it is read, in the text that
+// json::dump(2) gives the whole document, so that export's memory does not grow
+// with the store. Parts of about 1 MiB go to write.
+class inventoryStream {
+public:
+    explicit inventoryStream(const partWriter_t& writer) : write(writer) {}
+
+    // False when a table cannot be read (said on standard error). Writing stops
+    // at the first part that write does not take.
+    bool writeTables(bool& clean, bool& loadable)
+    {
+        text = "{";
+        const char* separator = "";
+        for (const vpdTableInfo_t& table : vpdAllTables()) {
+            text += std::string(separator) + "\n  \"" + table.kind + "\": [";
+            separator = ",";
+            bool empty = true;
+            const tableFindings_t findings = readTable(table, false, [&](json&& record) {
+                // A record's own lines, each indented by the two levels it stands at.
+                text += empty ? "\n    " : ",\n    ";
+                empty = false;
+                for (const char c : record.dump(2))
+                    if (c == '\n')
+                        text += "\n    ";
+                    else
+                        text += c;
+                if (failed || text.size() < PART)
+                    return;
+                failed = !write(text);
+                text.clear();
+            });
+            if (!findings.readable) {
+                std::cerr << "vpdtool: export: " << table.path << ": " << findings.error << std::endl;
+                return false;
+            }
+            text += empty ? "]" : "\n  ]";
+            warnOf(findings);
+            clean = clean && findings.clean();
+            // A stray tail is left out of the document, which load then takes as it stands.
+            loadable =
+                loadable && findings.wrongTypes.empty() && findings.repeated.empty() && findings.unprintable.empty();
+        }
+        text += "\n}\n";
+        failed = failed || !write(text);
+        return true;
+    }
+
+    bool writeFailed() const { return failed; }
+
+private:
+    static constexpr std::size_t PART = 1 << 20;
+    const partWriter_t& write;
+    std::string text;
+    bool failed = false;
+};
+
+}  // namespace
+
 int exportInventory(const std::string& outputFile)
 {
-    json document;
+    // A table that cannot be opened writes nothing at all.
+    for (const vpdTableInfo_t& table : vpdAllTables()) {
+        const vpdTableReader reader(table, false);
+        if (!reader.isOpen()) {
+            std::cerr << "vpdtool: export: " << table.path << ": " << reader.error() << std::endl;
+            return NO_STORE;
+        }
+    }
     bool readable = true;
     bool clean = true;
     bool loadable = true;
-    for (const vpdTableInfo_t& table : vpdAllTables()) {
-        json& list = document[table.kind] = json::array();
-        const tableFindings_t findings =
-            readTable(table, false, [&list](json&& record) { list.push_back(std::move(record)); });
-        if (!findings.readable) {
-            std::cerr << "vpdtool: export: " << table.path << ": " << findings.error << std::endl;
-            readable = false;
-            continue;
-        }
-        warnOf(findings);
-        clean = clean && findings.clean();
-        // A stray tail is left out of the document, which load then takes as it stands.
-        loadable = loadable && findings.wrongTypes.empty() && findings.repeated.empty() && findings.unprintable.empty();
-    }
+    std::string error;
+    const bool written = writeOutputByParts(
+        outputFile,
+        [&](const partWriter_t& write) {
+            inventoryStream stream(write);
+            readable = stream.writeTables(clean, loadable);
+            return readable && !stream.writeFailed();
+        },
+        error);
     if (!readable)
         return NO_STORE;
     if (!loadable)
         std::cerr << "vpdtool: export: the inventory holds what load rejects; it loads back as it stands with "
                      "'vpdtool load --verbatim'"
                   << std::endl;
-    const int status = clean ? DELIVERED : PROBLEMS_FOUND;
-    const std::string text = document.dump(2) + "\n";
-    std::string error;
-    if (!writeOutput(outputFile, text, error)) {
+    if (!written) {
         std::cerr << "vpdtool: export: " << error << std::endl;
         return OUTPUT_FAILED;
     }
-    return status;
+    return clean ? DELIVERED : PROBLEMS_FOUND;
 }
 
 int restoreOldGeneration(bool verbatim, long waitSeconds)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "bpaVPD.h"
 #include "chassisVPD.h"
@@ -95,6 +96,56 @@ json recordToJson(const vpdTableInfo_t& table, const void* record)
     return json();
 }
 
+namespace {
+
+// The keys of a table seen so far, one bit each: 2 MiB, whatever the table's size.
+class keySet {
+public:
+    keySet() : bits(std::size_t(1) << 21) {}
+
+    // False when the key was seen before.
+    bool insert(std::uint32_t key)
+    {
+        std::uint8_t& byte = bits[key >> 3];
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (key & 7));
+        const bool fresh = (byte & bit) == 0;
+        byte |= bit;
+        return fresh;
+    }
+
+private:
+    std::vector<std::uint8_t> bits;
+};
+
+// Every record of each repeated key, in file order, by a second reading of the
+// table: the first reading keeps no list of the records, so that its memory does
+// not grow with the table.
+std::vector<repeatedLocation_t> recordsOfKeys(const vpdTableInfo_t& table, bool old,
+                                              const std::set<std::uint32_t>& keys)
+{
+    std::map<std::uint32_t, std::size_t> at;  // key -> its entry, in the order first seen
+    std::vector<repeatedLocation_t> locations;
+    vpdTableReader reader(table, old);
+    while (const void* record = reader.next()) {
+        loc_id_t id;
+        std::memcpy(static_cast<void*>(&id), record, sizeof id);
+        const std::uint32_t key = vpdRecordKey(table, id);
+        if (keys.count(key) == 0)
+            continue;
+        const auto first = at.emplace(key, locations.size());
+        if (first.second)
+            locations.push_back({id, {}});
+        locations[first.first->second].records.push_back(reader.records() - 1);
+    }
+    std::vector<repeatedLocation_t> repeated;
+    for (repeatedLocation_t& l : locations)
+        if (l.records.size() > 1)
+            repeated.push_back(std::move(l));
+    return repeated;
+}
+
+}  // namespace
+
 tableFindings_t readTable(const vpdTableInfo_t& table, bool old, const std::function<void(json&&)>& onRecord)
 {
     tableFindings_t findings = {&table, false, "", 0, 0, {}, {}, {}};
@@ -103,20 +154,17 @@ tableFindings_t readTable(const vpdTableInfo_t& table, bool old, const std::func
         findings.error = reader.error();
         return findings;
     }
-    // The index of each key's entry in repeated, in the order first seen; entries
-    // with one record are dropped at the end.
-    std::map<std::uint32_t, std::size_t> seen;
-    std::vector<repeatedLocation_t> locations;
+    keySet seen;
+    std::set<std::uint32_t> repeatedKeys;
     while (const void* record = reader.next()) {
         const std::uint64_t index = reader.records() - 1;
         loc_id_t id;
         std::memcpy(static_cast<void*>(&id), record, sizeof id);  // every record begins with its location
         if (id.getType() != static_cast<unsigned int>(table.type))
             findings.wrongTypes.push_back({index, id.getType()});
-        const auto first = seen.emplace(vpdRecordKey(table, id), locations.size());
-        if (first.second)
-            locations.push_back({id, {}});
-        locations[first.first->second].records.push_back(index);
+        const std::uint32_t key = vpdRecordKey(table, id);
+        if (!seen.insert(key))
+            repeatedKeys.insert(key);
         json value = recordToJson(table, record);
         findUnprintable(value, std::string(table.kind) + "[" + std::to_string(index) + "]", findings.unprintable);
         onRecord(std::move(value));
@@ -128,9 +176,8 @@ tableFindings_t readTable(const vpdTableInfo_t& table, bool old, const std::func
     }
     findings.readable = true;
     findings.strayBytes = reader.strayBytes();
-    for (repeatedLocation_t& l : locations)
-        if (l.records.size() > 1)
-            findings.repeated.push_back(std::move(l));
+    if (!repeatedKeys.empty())
+        findings.repeated = recordsOfKeys(table, old, repeatedKeys);
     return findings;
 }
 

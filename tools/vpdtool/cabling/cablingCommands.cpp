@@ -2,6 +2,7 @@
 // and never written to them.
 #include <cstring>
 #include <iostream>
+#include <map>
 
 #include "cablingCommands.h"
 #include "changeReport.h"
@@ -91,11 +92,32 @@ int showLinks(const std::string& format, const std::string& planFile, bool probl
     return allConfirmed(counts) ? DELIVERED : PROBLEMS_FOUND;
 }
 
+namespace {
+
+// The most SMA chips and risers that graph --format svg hands to Graphviz.
+const std::size_t GRAPHVIZ_PLACES = 8000;
+
+}  // namespace
+
 int writeGraph(const std::string& format)
 {
     fabric_t fabric;
     if (!readTables("graph", fabric))
         return NO_STORE;
+    if (format != "dot" && svgRenderingAvailable()) {
+        // Graphviz's layout grows faster than the fabric: about 4 s for 8,000
+        // places, several minutes for 1,000 CECs (32,000). Refused with the ways that remain.
+        const std::size_t places = fabric.sma.size() + chassisVPD::RISERS * fabric.chassis.size();
+        if (places > GRAPHVIZ_PLACES) {
+            std::cerr << "vpdtool: graph: the fabric has " << places << " SMA chips and risers, more than the "
+                      << GRAPHVIZ_PLACES
+                      << " that Graphviz lays out in seconds; 'vpdtool report FILE.html' draws each frame "
+                         "of it in a second, and 'vpdtool graph | dot -Tsvg' has Graphviz draw it all the same, "
+                         "for minutes"
+                      << std::endl;
+            return RENDERING_FAILED;
+        }
+    }
     const std::string dot = fabricDot(fabric, joinLinks(fabric.sma, fabric.chassis));
     if (format == "dot") {
         std::cout << dot << std::flush;
@@ -116,7 +138,8 @@ int writeReport(const std::string& file, bool withPicture)
     if (!readTables("report", fabric))
         return NO_STORE;
     const std::vector<link_t> links = joinLinks(fabric.sma, fabric.chassis);
-    const std::string svg = withPicture ? fabricSvg(fabric, links) : std::string();
+    const std::map<unsigned int, std::string> pictures =
+        withPicture ? framePictures(fabric, links) : std::map<unsigned int, std::string>();
     // The changes since the ".old" generation, as diff gives them by default.
     fabric_t old;
     const std::vector<tableReadFailure_t> oldFailures = readFabric(old, true);
@@ -126,7 +149,8 @@ int writeReport(const std::string& file, bool withPicture)
                            oldFailures.empty() ? "" : oldFailures.front().path + ": " + oldFailures.front().reason);
     // Replaced whole or not at all: the name never holds a page cut short.
     std::string error;
-    if (!writeOutput(file, fabricReportHtml(fabric, links, svg, "left out by --no-picture", changesSection), error)) {
+    if (!writeOutput(file, fabricReportHtml(fabric, links, pictures, "left out by --no-picture", changesSection),
+                     error)) {
         std::cerr << "vpdtool: report: " << file << ": " << error << std::endl;
         return OUTPUT_FAILED;
     }

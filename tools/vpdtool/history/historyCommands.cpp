@@ -169,11 +169,12 @@ int lockArchive(const std::string& dir)
 
 std::string sizeText(std::uint64_t bytes)
 {
-    if (bytes < 10 * 1024)
+    const std::uint64_t KIB = 1024;
+    if (bytes < 10 * KIB)
         return std::to_string(bytes) + " bytes";
-    if (bytes < 10 * 1024 * 1024)
-        return std::to_string(bytes / 1024) + " KiB";
-    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    if (bytes < 10 * KIB * KIB)
+        return std::to_string(bytes / KIB) + " KiB";
+    return std::to_string(bytes / (KIB * KIB)) + " MiB";
 }
 
 std::uint64_t archiveBytes(const snapshotArchive& archive)

@@ -14,6 +14,11 @@ namespace vpdtool {
 
 namespace {
 
+producer_t wholeContent(const std::string& content)
+{
+    return [&content](const partWriter_t& write) { return write(content); };
+}
+
 std::string directoryOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -60,6 +65,22 @@ bool syncDirectory(const std::string& directory)
     return synced;
 }
 
+// Writes what produce makes to fd; false with error when a part could not be
+// written (it names where) or produce could not make the content.
+bool writeParts(int fd, const producer_t& produce, const std::string& where, std::string& error)
+{
+    bool failedWrite = false;
+    const bool made = produce([&](const std::string& part) {
+        failedWrite = !writeAll(fd, part);
+        if (failedWrite)
+            error = reason("cannot write " + where);
+        return !failedWrite;
+    });
+    if (!made && !failedWrite)
+        error = "the content could not be made";
+    return made && !failedWrite;
+}
+
 // The file a name stands for once every symlink on the way is followed, also
 // when the last target does not exist yet; false with errno for a loop.
 bool followLinks(std::string& path)
@@ -73,7 +94,14 @@ bool followLinks(std::string& path)
         if (length < 0)
             return false;
         const std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next[0] == '/' ? next : directoryOf(path) + "/" + next;
+        if (!next.empty() && next[0] == '/') {
+            path = next;
+        } else {
+            std::string within = directoryOf(path);
+            within += "/";
+            within += next;
+            path = within;
+        }
     }
     errno = ELOOP;
     return false;
@@ -81,16 +109,14 @@ bool followLinks(std::string& path)
 
 // A file that is no regular file is written into where it is: a device takes the
 // bytes, a FIFO hands them to its reader.
-bool writeInto(const std::string& path, const std::string& content, std::string& error)
+bool writeInto(const std::string& path, const producer_t& produce, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         error = reason("cannot open " + path);
         return false;
     }
-    bool written = writeAll(fd, content);
-    if (!written)
-        error = reason("cannot write " + path);
+    bool written = writeParts(fd, produce, path, error);
     if (::close(fd) != 0 && written) {
         error = reason("cannot write " + path);
         written = false;
@@ -102,6 +128,11 @@ bool writeInto(const std::string& path, const std::string& content, std::string&
 
 bool replaceFile(const std::string& name, const std::string& content, std::string& error)
 {
+    return replaceFileByParts(name, wholeContent(content), error);
+}
+
+bool replaceFileByParts(const std::string& name, const producer_t& produce, std::string& error)
+{
     std::string path = name;
     if (!followLinks(path)) {
         error = reason("cannot follow the symlink " + name) + "; " + name + " is left as it was";
@@ -110,7 +141,7 @@ bool replaceFile(const std::string& name, const std::string& content, std::strin
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
-        return writeInto(path, content, error);
+        return writeInto(path, produce, error);
     const std::string directory = directoryOf(path);
     // A hidden name beside the file: on the same file system, so that the rename is atomic.
     const std::size_t slash = path.rfind('/');
@@ -124,9 +155,7 @@ bool replaceFile(const std::string& name, const std::string& content, std::strin
         return false;
     }
     const std::string temporary = temporaryName.data();
-    bool written = writeAll(fd, content);
-    if (!written)
-        error = reason("cannot write " + temporary);
+    bool written = writeParts(fd, produce, temporary, error);
     // The file that is replaced keeps its permissions, owner and group.
     const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
     if (written && exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
@@ -163,11 +192,21 @@ bool replaceFile(const std::string& name, const std::string& content, std::strin
 
 bool writeOutput(const std::string& name, const std::string& content, std::string& error)
 {
+    return writeOutputByParts(name, wholeContent(content), error);
+}
+
+bool writeOutputByParts(const std::string& name, const producer_t& produce, std::string& error)
+{
     if (name != "-")
-        return replaceFile(name, content, error);
+        return replaceFileByParts(name, produce, error);
     // Standard output reports its own failure when the tool ends.
-    std::cout << content << std::flush;
-    return true;
+    const bool made = produce([](const std::string& part) {
+        std::cout << part << std::flush;
+        return true;
+    });
+    if (!made)
+        error = "the content could not be made";
+    return made;
 }
 
 }  // namespace vpdtool

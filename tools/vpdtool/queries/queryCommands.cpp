@@ -180,10 +180,7 @@ int listCECs(bool asJson)
         auto m = serials.begin();
         for (const loc_id_t& id : ids) {
             if (asJson) {
-                json cec;
-                cec["loc_id"] = toJson(id);
-                cec["cec_mtms"] = toJson(*m);
-                document["cecs"].push_back(cec);
+                document["cecs"].push_back(cecToJson(id, *m));
             } else {
                 std::cout << "location id: " << id << " CEC_mtms: " << *m << "\n";
             }
