@@ -296,7 +296,7 @@ def load_table(every):
 # Groups of four-part names (group/kind/operation/records) with sections of their own above.
 OWN_SECTIONS = {"query", "store", "fill", "sqlite", "reference", "limit", "load"}
 # Headings of the groups shown by counter_table; any other group is headed by its name.
-GROUP_TITLES = {"lock": "What a table lock costs", "links": "The cabling: links",
+GROUP_TITLES = {"sharing": "Sharing the tables between processes", "links": "The cabling: links",
                 "graph": "The cabling: graph", "report": "The cabling: report"}
 # Column headings of counters, in the order of the columns; any other counter is
 # headed by its name and comes after them.
@@ -305,10 +305,6 @@ COUNTER_TITLES = {"records": "records", "sma": "SMA records", "chassis": "switch
                   "putvpd_fill_s": "putVPD fill, s", "sqlite_s": "SQLite, s", "lmdb_s": "LMDB, s",
                   "ratio_tool_to_sqlite": "vpdtool / SQLite", "ratio_tool_to_lmdb": "vpdtool / LMDB", "ratio_sqlite_to_replacement": "SQLite / replacement",
                   "ratio_fill_to_replacement": "putVPD fill / replacement",
-                  "lock_ns": "lock and unlock, ns", "lookup_us": "look-up of the whole table, us",
-                  "first_record_us": "look-up of the first record, us",
-                  "share_of_lookup_pct": "% of the whole look-up",
-                  "share_of_first_record_pct": "% of the first-record look-up",
                   "bytes": "bytes written", "svg": "of them SVG"}
 
 
@@ -347,7 +343,13 @@ def other_sections(every):
             groups.setdefault(group, []).append(b)
     text = []
     for group, benchmarks in groups.items():
-        text += ["", "### " + GROUP_TITLES.get(group, group), ""] + counter_table(benchmarks)
+        text += ["", "### " + GROUP_TITLES.get(group, group), ""]
+        # One table for each set of counters, so that no column stands empty.
+        kinds = {}
+        for b in benchmarks:
+            kinds.setdefault(tuple(counters(b)), []).append(b)
+        for same in kinds.values():
+            text += counter_table(same)
     return text
 
 

@@ -1,5 +1,6 @@
 #include "unprivilegedChild.h"
 
+#include <cstdlib>
 #include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -23,10 +24,16 @@ std::string asNobody(const std::function<std::string()>& body)
         return "no fork";
     if (child == 0) {
         ::close(out[0]);
+        // The data directory by its whole path: a relative one is reached from the
+        // working directory even when the uid may not enter the directories above it
+        // (a build tree under /root), where it could not run the build's programs.
+        char* whole = ::realpath(scratch::dataDir().c_str(), nullptr);
+        const std::string reached = whole != nullptr ? whole : scratch::dataDir();
+        std::free(whole);
         std::string result;
         if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
             result = "cannot drop to an unprivileged uid";
-        else if (::access(scratch::dataDir().c_str(), X_OK) != 0)
+        else if (::access(reached.c_str(), X_OK) != 0)
             result = "the data directory cannot be reached by an unprivileged uid";
         else
             result = body();
