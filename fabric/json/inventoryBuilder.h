@@ -66,17 +66,17 @@ public:
                 recordFault(table, inputError(e));
                 return;
             }
-            if (verbatim)
-                return;
-            const loc_id_t id = list.records.back().getLocid();
-            const auto first = list.seen.emplace(vpdRecordKey(table, id), index);
-            if (!first.second)
-                recordFault(table,
-                            inputError(where + ".loc_id", describeKey(table, id) + " is the location of " + table.kind +
-                                                              "[" + std::to_string(first.first->second) +
-                                                              "] too; the store keeps one record per location"));
+            noteLocation(table, list, index);
         });
     }
+
+    // The record element `index` of the table's list, converted already.
+    void add(const vpdTableInfo_t& table, std::size_t index, const chassisVPD& record)
+    {
+        keep(table, chassis, index, record);
+    }
+    void add(const vpdTableInfo_t& table, std::size_t index, const bpaVPD& record) { keep(table, bpa, index, record); }
+    void add(const vpdTableInfo_t& table, std::size_t index, const smaVPD& record) { keep(table, sma, index, record); }
 
     // The inventory of a document whose whole text was read; throws its first fault.
     fabric_t result()
@@ -103,6 +103,28 @@ private:
         std::vector<Record> records;
         std::unordered_map<std::uint32_t, std::size_t> seen;  // key -> the first record of the location
     };
+
+    template <typename List, typename Record>
+    void keep(const vpdTableInfo_t& table, List& list, std::size_t index, const Record& record)
+    {
+        list.records.push_back(record);
+        noteLocation(table, list, index);
+    }
+
+    // The location of the record just kept: a second record of it is the table's fault.
+    template <typename List>
+    void noteLocation(const vpdTableInfo_t& table, List& list, std::size_t index)
+    {
+        if (verbatim)
+            return;
+        const loc_id_t id = list.records.back().getLocid();
+        const auto first = list.seen.emplace(vpdRecordKey(table, id), index);
+        if (!first.second)
+            recordFault(table, inputError(std::string(table.kind) + "[" + std::to_string(index) + "].loc_id",
+                                          describeKey(table, id) + " is the location of " + table.kind + "[" +
+                                              std::to_string(first.first->second) +
+                                              "] too; the store keeps one record per location"));
+    }
 
     template <typename Visit>
     void visit(const vpdTableInfo_t& table, Visit with)

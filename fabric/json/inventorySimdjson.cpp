@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "inventoryBuilder.h"
+#include "inventoryOnDemand.h"
 #include "recordReading.h"
 
 namespace vpdtool {
@@ -218,6 +219,10 @@ private:
 
 fabric_t inventoryFromJson(const std::string& document, bool verbatim)
 {
+    // The common document in one forward pass; any other parsed whole, so that its fault is told.
+    fabric_t plain;
+    if (plainInventoryFromJson(document, verbatim, plain))
+        return plain;
     simdjson::dom::parser parser;
     element parsed;
     if (parser.parse(document).get(parsed) != simdjson::SUCCESS)
