@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iostream>
 
@@ -17,10 +18,6 @@
 #include "scratchTables.h"
 #include "tableFaults.h"
 #include "vpdTables.h"
-
-#if !defined(VPD_SAMPLE_FABRIC) || !defined(VPD_EXAMPLES_DIR)
-#error "VPD_SAMPLE_FABRIC and VPD_EXAMPLES_DIR are set by the build"
-#endif
 
 namespace {
 
@@ -52,16 +49,13 @@ protected:
     void SetUp() override
     {
         scratchTest::SetUp();
+        // Small generations, a record or two in each table: every table is written, and
+        // the hundreds of runs stay light under valgrind.
+        olderFile = smallInventory("older", "2020-01-01");
+        newerFile = smallInventory("newer", "2024-06-30");
         std::string said;
-        ASSERT_EQ(runQuietly(
-                      [] {
-                          return vpdtool::loadInventory(std::string(VPD_EXAMPLES_DIR) + "/miswired-fabric.json", false,
-                                                        0);
-                      },
-                      said),
-                  0)
-            << said;
-        ASSERT_EQ(runQuietly([] { return vpdtool::loadInventory(VPD_SAMPLE_FABRIC, false, 0); }, said), 0) << said;
+        ASSERT_EQ(runQuietly([this] { return vpdtool::loadInventory(olderFile, false, 0); }, said), 0) << said;
+        ASSERT_EQ(runQuietly([this] { return vpdtool::loadInventory(newerFile, false, 0); }, said), 0) << said;
         before = storeFiles();
         ASSERT_EQ(before.size(), 6u);
     }
@@ -114,12 +108,26 @@ protected:
         }
     }
 
+    // An inventory beside the data directory whose records carry the timestamp.
+    static std::string smallInventory(const std::string& name, const std::string& timestamp)
+    {
+        const std::string stamp = "\"timestamp\": \"" + timestamp + "\"";
+        const std::string file = scratch::dataDir() + "-" + name + ".json";
+        std::ofstream(file) << "{\"chassis\": [{\"loc_id\": {\"frame\": 1, \"cage\": 5}, " << stamp
+                            << "}], \"bpa\": [{\"loc_id\": {\"frame\": 1, \"cage\": 1}, " << stamp
+                            << "}], \"sma\": [{\"loc_id\": {\"frame\": 1, \"cage\": 1, \"chip\": 0}, " << stamp
+                            << "}, {\"loc_id\": {\"frame\": 1, \"cage\": 1, \"chip\": 1}, " << stamp << "}]}";
+        return file;
+    }
+
+    std::string olderFile;
+    std::string newerFile;
     snapshot_t before;
 };
 
 TEST_F(adminFaultsTest, aLoadWithAnyCallFailingPutsItsGenerationInPlaceOrChangesNothing)
 {
-    const std::string file = std::string(VPD_EXAMPLES_DIR) + "/miswired-fabric.json";
+    const std::string file = smallInventory("newest", "2025-01-01");
     everyFault("load", [&file] { return vpdtool::loadInventory(file, false, 0); });
 }
 
