@@ -314,18 +314,39 @@ TEST_F(vpdtoolTest, restoreRefusesAnOldGenerationThatLoadWouldRejectUnlessVerbat
     EXPECT_NE(run.err.find("the last 1000 bytes are no whole record"), std::string::npos) << run.err;
 }
 
-// True once the process has a handler of the signal, within 10 seconds.
+// True once the process runs vpdtool and has its handler of the signal, within 10
+// seconds. The forked child counts only after its exec: before it, the child is a
+// copy of this test, which under valgrind catches every signal itself.
 bool catches(pid_t pid, int signal)
 {
+    const std::string proc = "/proc/" + std::to_string(pid);
     for (int tries = 0; tries < 1000; ++tries) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::ifstream cmdline(proc + "/cmdline");
+        std::string program;
+        std::getline(cmdline, program, '\0');
+        std::ifstream status(proc + "/status");
         std::string line;
-        while (std::getline(status, line))
+        while (program == VPDTOOL_PATH && std::getline(status, line))
             if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0)
                 return true;
         usleep(10 * 1000);
     }
     return false;
+}
+
+// The child's status once it ends, within 60 seconds; a child that has not ended
+// by then is killed, so that a lost signal fails the test instead of hanging it.
+int endOf(pid_t pid)
+{
+    int status = 0;
+    for (int tries = 0; tries < 6000; ++tries) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        usleep(10 * 1000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
 }
 
 // A load stopped while it still reads its document says so and ends by the signal.
@@ -351,8 +372,7 @@ TEST_F(loadGenerationsTest, aLoadStoppedWhileItReadsItsDocumentSaysSoAndChangesN
         ASSERT_EQ(write(input[1], "{\"chassis\": [", 13), 13);
         ASSERT_TRUE(catches(child, signal));
         kill(child, signal);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = endOf(child);
         close(input[1]);
         std::string message;
         char buffer[512];

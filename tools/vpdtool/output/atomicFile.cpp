@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include "fileWrites.h"
 
 namespace vpdtool {
 
@@ -27,42 +28,11 @@ std::string directoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string reason(const std::string& step)
-{
-    return step + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::string& content)
-{
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
-}
-
-bool syncDirectory(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
 }
 
 // Writes what produce makes to fd; false with error when a part could not be
@@ -73,7 +43,7 @@ bool writeParts(int fd, const producer_t& produce, const std::string& where, std
     const bool made = produce([&](const std::string& part) {
         failedWrite = !writeAll(fd, part);
         if (failedWrite)
-            error = reason("cannot write " + where);
+            error = withReason("cannot write " + where);
         return !failedWrite;
     });
     if (!made && !failedWrite)
@@ -113,12 +83,12 @@ bool writeInto(const std::string& path, const producer_t& produce, std::string& 
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
-        error = reason("cannot open " + path);
+        error = withReason("cannot open " + path);
         return false;
     }
     bool written = writeParts(fd, produce, path, error);
     if (::close(fd) != 0 && written) {
-        error = reason("cannot write " + path);
+        error = withReason("cannot write " + path);
         written = false;
     }
     return written;
@@ -135,7 +105,7 @@ bool replaceFileByParts(const std::string& name, const producer_t& produce, std:
 {
     std::string path = name;
     if (!followLinks(path)) {
-        error = reason("cannot follow the symlink " + name) + "; " + name + " is left as it was";
+        error = withReason("cannot follow the symlink " + name) + "; " + name + " is left as it was";
         return false;
     }
     struct stat existing;
@@ -151,7 +121,7 @@ bool replaceFileByParts(const std::string& name, const producer_t& produce, std:
     temporaryName.push_back('\0');
     const int fd = ::mkstemp(temporaryName.data());
     if (fd < 0) {
-        error = reason("cannot make a temporary file in " + directory) + "; " + path + " is left as it was";
+        error = withReason("cannot make a temporary file in " + directory) + "; " + path + " is left as it was";
         return false;
     }
     const std::string temporary = temporaryName.data();
@@ -159,23 +129,23 @@ bool replaceFileByParts(const std::string& name, const producer_t& produce, std:
     // The file that is replaced keeps its permissions, owner and group.
     const mode_t mode = exists ? existing.st_mode & 07777 : newFileMode();
     if (written && exists && ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        error = reason("cannot give " + temporary + " the owner and group of " + path);
+        error = withReason("cannot give " + temporary + " the owner and group of " + path);
         written = false;
     }
     if (written && ::fchmod(fd, mode) != 0) {
-        error = reason("cannot set the permissions of " + temporary);
+        error = withReason("cannot set the permissions of " + temporary);
         written = false;
     }
     if (written && ::fsync(fd) != 0) {
-        error = reason("cannot sync " + temporary);
+        error = withReason("cannot sync " + temporary);
         written = false;
     }
     if (::close(fd) != 0 && written) {
-        error = reason("cannot write " + temporary);
+        error = withReason("cannot write " + temporary);
         written = false;
     }
     if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = reason("cannot rename " + temporary + " to " + path);
+        error = withReason("cannot rename " + temporary + " to " + path);
         written = false;
     }
     if (!written) {
@@ -184,7 +154,7 @@ bool replaceFileByParts(const std::string& name, const producer_t& produce, std:
         return false;
     }
     if (!syncDirectory(directory)) {
-        error = reason(path + " is written, but its directory " + directory + " cannot be synced");
+        error = withReason(path + " is written, but its directory " + directory + " cannot be synced");
         return false;
     }
     return true;

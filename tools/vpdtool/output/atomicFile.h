@@ -31,7 +31,7 @@ typedef std::function<bool(const std::string& part)> partWriter_t;
 typedef std::function<bool(const partWriter_t& write)> producer_t;
 
 // replaceFile and writeOutput of content made part by part.
-bool replaceFileByParts(const std::string& path, const producer_t& produce, std::string& error);
+bool replaceFileByParts(const std::string& name, const producer_t& produce, std::string& error);
 bool writeOutputByParts(const std::string& name, const producer_t& produce, std::string& error);
 
 }  // namespace vpdtool

@@ -1,33 +1,15 @@
 #include "directoryFiles.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fileWrites.h"
+
 namespace vpdtool {
 
 namespace {
-
-std::string reason(const std::string& step)
-{
-    return step + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The temporaries of one output, removed unless they were all renamed.
 class stagedFiles {
@@ -54,19 +36,19 @@ public:
                 break;
         }
         if (fd < 0) {
-            error = reason("cannot make a temporary file for " + file.name);
+            error = withReason("cannot make a temporary file for " + file.name);
             return false;
         }
         temporaries.push_back(temporary);
         bool written = writeAll(fd, file.text);
         if (!written)
-            error = reason("cannot write " + temporary);
+            error = withReason("cannot write " + temporary);
         else if (::fsync(fd) != 0) {
-            error = reason("cannot sync " + temporary);
+            error = withReason("cannot sync " + temporary);
             written = false;
         }
         if (::close(fd) != 0 && written) {
-            error = reason("cannot write " + temporary);
+            error = withReason("cannot write " + temporary);
             written = false;
         }
         return written;
@@ -78,7 +60,7 @@ public:
         std::string replaced;
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (::renameat(dir, temporaries[i].c_str(), dir, files[i].name.c_str()) != 0) {
-                error = reason("cannot rename " + temporaries[i] + " to " + files[i].name) +
+                error = withReason("cannot rename " + temporaries[i] + " to " + files[i].name) +
                         (replaced.empty() ? "; no file is replaced" : "; replaced already: " + replaced);
                 return false;
             }
@@ -100,7 +82,7 @@ bool replaceable(int dir, const std::string& name, std::string& error)
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT)
             return true;
-        error = reason("cannot look at " + name);
+        error = withReason("cannot look at " + name);
         return false;
     }
     if (S_ISREG(st.st_mode))
@@ -115,12 +97,12 @@ bool replaceable(int dir, const std::string& name, std::string& error)
 bool writeFilesInto(const std::string& directory, const std::vector<namedText_t>& files, std::string& error)
 {
     if (::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-        error = reason("cannot make the directory");
+        error = withReason("cannot make the directory");
         return false;
     }
     const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
-        error = reason("cannot open the directory");
+        error = withReason("cannot open the directory");
         return false;
     }
     bool done = true;
@@ -136,7 +118,7 @@ bool writeFilesInto(const std::string& directory, const std::vector<namedText_t>
             error += "; no file is replaced";
     }
     if (done && ::fsync(dir) != 0) {
-        error = reason("the files are written, but the directory cannot be synced");
+        error = withReason("the files are written, but the directory cannot be synced");
         done = false;
     }
     ::close(dir);
