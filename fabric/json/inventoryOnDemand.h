@@ -1,5 +1,5 @@
 // The plain inventory read in one forward pass with simdjson's On-Demand API,
-// without building the parsed document: no tape and no copy of its strings, so
+// without building the parsed document: no tape and no copy of the names, so
 // a large load touches about half the memory of a whole parse.
 #ifndef VPDFABRIC_INVENTORYONDEMAND_H
 #define VPDFABRIC_INVENTORYONDEMAND_H
