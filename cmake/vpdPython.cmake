@@ -2,11 +2,7 @@
 # builds it when pybind11 and Python's headers are found for this build's
 # target: the 32-bit build on a 64-bit machine finds the 64-bit Python and goes
 # without. ON requires it (a package build says which it means), OFF leaves it out.
-set(VPD_WITH_PYTHON AUTO CACHE STRING "The Python module vpddb through pybind11: AUTO, ON or OFF")
-set_property(CACHE VPD_WITH_PYTHON PROPERTY STRINGS AUTO ON OFF)
-if(NOT VPD_WITH_PYTHON MATCHES "^(AUTO|ON|OFF)$")
-  message(FATAL_ERROR "VPD_WITH_PYTHON is AUTO, ON or OFF, not ${VPD_WITH_PYTHON}")
-endif()
+vpd_auto_option(VPD_WITH_PYTHON "The Python module vpddb through pybind11")
 set(VPD_PYTHON OFF)
 if(NOT VPD_WITH_PYTHON STREQUAL "OFF")
   # The module is for the system's Python, whose python3-dev and packages it is
